@@ -1,0 +1,169 @@
+// The LED matrix: options, the matrix itself and its frame canvases.
+#ifndef RGBMATRIX_LED_MATRIX_H
+#define RGBMATRIX_LED_MATRIX_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "canvas.h"
+
+namespace rgb_matrix {
+
+class GPIO;
+class PixelMapper;
+class FrameCanvas;
+
+namespace internal {
+class Framebuffer;
+class PixelDesignatorMap;
+}  // namespace internal
+
+struct Color {
+  Color() : r(0), g(0), b(0) {}
+  Color(uint8_t rr, uint8_t gg, uint8_t bb) : r(rr), g(gg), b(bb) {}
+  uint8_t r;
+  uint8_t g;
+  uint8_t b;
+};
+
+// Process behaviour: GPIO speed, daemon, privileges.
+struct RuntimeOptions {
+  RuntimeOptions();
+
+  int gpio_slowdown;   // Extra repetitions of each GPIO write, 0..5.
+  int daemon;          // 1: background; 0: stay; <0: flag forbidden.
+  int drop_privileges; // 1: drop root after set-up; 0: keep; <0: forbidden.
+  bool do_gpio_init;   // false: an in-memory matrix without GPIO.
+  const char *drop_priv_user;
+  const char *drop_priv_group;
+};
+
+class RGBMatrix : public Canvas {
+ public:
+  struct Options {
+    Options();
+
+    // Appends every problem to *err (or prints them when err is NULL);
+    // returns true when the options are usable.
+    bool Validate(std::string *err) const;
+
+    const char *hardware_mapping;
+    int rows;
+    int cols;
+    int chain_length;
+    int parallel;
+    int pwm_bits;
+    int pwm_lsb_nanoseconds;
+    int pwm_dither_bits;
+    int brightness;
+    int scan_mode;
+    int row_address_type;
+    int multiplexing;
+    bool disable_hardware_pulsing;
+    bool show_refresh_rate;
+    bool inverse_colors;
+    const char *led_rgb_sequence;
+    const char *pixel_mapper_config;
+    const char *panel_type;
+    int limit_refresh_rate_hz;
+  };
+
+  class Impl;
+
+  static RGBMatrix *CreateFromOptions(const Options &options,
+                                      const RuntimeOptions &runtime_options);
+  static RGBMatrix *CreateFromFlags(int *argc, char ***argv,
+                                    Options *default_options = NULL,
+                                    RuntimeOptions *default_runtime = NULL,
+                                    bool remove_consumed_options = true);
+
+  ~RGBMatrix() override;
+
+  int width() const override;
+  int height() const override;
+  void SetPixel(int x, int y, uint8_t red, uint8_t green,
+                uint8_t blue) override;
+  void Clear() override;
+  void Fill(uint8_t red, uint8_t green, uint8_t blue) override;
+
+  FrameCanvas *CreateFrameCanvas();
+  FrameCanvas *SwapOnVSync(FrameCanvas *other,
+                           unsigned framerate_fraction = 1);
+  bool ApplyPixelMapper(const PixelMapper *mapper);
+
+  bool SetPWMBits(uint8_t value);
+  uint8_t pwmbits();
+  void set_luminance_correct(bool on);
+  bool luminance_correct() const;
+  void SetBrightness(uint8_t brightness);
+  uint8_t brightness();
+
+  uint64_t RequestInputs(uint64_t all_interested_bits);
+  uint64_t AwaitInputChange(int timeout_ms);
+  uint64_t RequestOutputs(uint64_t all_interested_bits);
+  void OutputGPIO(uint64_t output_bits);
+
+  bool StartRefresh();
+
+ private:
+  friend class Impl;
+  explicit RGBMatrix(Impl *impl);
+  Impl *const impl_;
+};
+
+// One frame: a canvas over one bit-plane framebuffer. Created and owned by
+// the matrix.
+class FrameCanvas : public Canvas {
+ public:
+  ~FrameCanvas() override;
+
+  int width() const override;
+  int height() const override;
+  void SetPixel(int x, int y, uint8_t red, uint8_t green,
+                uint8_t blue) override;
+  void Clear() override;
+  void Fill(uint8_t red, uint8_t green, uint8_t blue) override;
+  // A row-major block of width x height colours at (x, y).
+  virtual void SetPixels(int x, int y, int width, int height, Color *colors);
+
+  bool SetPWMBits(uint8_t value);
+  uint8_t pwmbits();
+  void set_luminance_correct(bool on);
+  bool luminance_correct() const;
+  void SetBrightness(uint8_t brightness);
+  uint8_t brightness();
+
+  // The frame's raw bit planes; only meaningful to a matrix configured the
+  // same way.
+  void Serialize(const char **data, size_t *len) const;
+  bool Deserialize(const char *data, size_t len);
+  void CopyFrom(const FrameCanvas &other);
+
+  internal::Framebuffer *framebuffer() { return frame_; }
+
+ private:
+  friend class RGBMatrix;
+  friend class RGBMatrix::Impl;
+  explicit FrameCanvas(internal::Framebuffer *frame) : frame_(frame) {}
+  internal::Framebuffer *const frame_;
+};
+
+// Applies the --led-* flags of the argument vector to the records (either
+// may be NULL) and, if asked, removes the consumed arguments.
+bool ParseOptionsFromFlags(int *argc, char ***argv,
+                           RGBMatrix::Options *default_options,
+                           RuntimeOptions *rt_options,
+                           bool remove_consumed_options = true);
+
+// Prints the help text of the --led-* flags, with the defaults of the
+// records.
+void PrintMatrixFlags(FILE *out,
+                      const RGBMatrix::Options &defaults = RGBMatrix::Options(),
+                      const RuntimeOptions &rt_opt = RuntimeOptions());
+
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_LED_MATRIX_H

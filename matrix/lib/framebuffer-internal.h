@@ -1,0 +1,157 @@
+// One frame as the panel consumes it: 11 bit planes of GPIO words per
+// double row.
+#ifndef RGBMATRIX_FRAMEBUFFER_INTERNAL_H
+#define RGBMATRIX_FRAMEBUFFER_INTERNAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "gpio-bits.h"
+#include "hardware-mapping.h"
+
+namespace rgb_matrix {
+class GPIO;
+class PinPulser;
+struct Color;
+
+namespace internal {
+
+class RowAddressSetter;
+
+static constexpr int kBitPlanes = 11;
+
+// Where one visible pixel lives in the bit planes.
+struct PixelDesignator {
+  PixelDesignator() : gpio_word(-1), r_bit(0), g_bit(0), b_bit(0), mask(~0u) {}
+  int64_t gpio_word;  // Word index in bit plane 0; -1: not mapped.
+  gpio_bits_t r_bit;
+  gpio_bits_t g_bit;
+  gpio_bits_t b_bit;
+  gpio_bits_t mask;   // ~(r_bit | g_bit | b_bit)
+};
+
+// The pixel-to-bit map shared by all frames of a matrix.
+class PixelDesignatorMap {
+ public:
+  PixelDesignatorMap(int width, int height, const PixelDesignator &fill_bits);
+  ~PixelDesignatorMap();
+
+  // NULL outside the map.
+  PixelDesignator *get(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return NULL;
+    return buffer_ + (static_cast<size_t>(y) * width_) + x;
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const PixelDesignator &GetFillColorBits() const { return fill_bits_; }
+
+ private:
+  PixelDesignatorMap(const PixelDesignatorMap &) = delete;
+  PixelDesignatorMap &operator=(const PixelDesignatorMap &) = delete;
+
+  const int width_;
+  const int height_;
+  const PixelDesignator fill_bits_;
+  PixelDesignator *const buffer_;
+};
+
+class Framebuffer {
+ public:
+  Framebuffer(int rows, int columns, int parallel, int scan_mode,
+              const char *led_sequence, bool inverse_color,
+              PixelDesignatorMap **mapper);
+  ~Framebuffer();
+
+  // Selects the hardware mapping by name (case-insensitive); aborts with a
+  // listing of the known names when there is none of that name.
+  static void InitHardwareMapping(const char *named_hardware);
+  static const HardwareMapping *hardware_mapping() { return hardware_mapping_; }
+
+  // Once per process: reserves the pins, creates the row address setter and
+  // the output-enable pulse generator.
+  static void InitGPIO(GPIO *io, int rows, int parallel,
+                       bool allow_hardware_pulsing, int pwm_lsb_nanoseconds,
+                       int dither_bits, int row_address_type);
+  // Sends the configuration sequence that some driver chips need.
+  static void InitializePanels(GPIO *io, const char *panel_type, int columns);
+
+  // Finds the colour letter in the sequence and returns the pin at its
+  // position; aborts when the letter is missing.
+  static gpio_bits_t GetGpioFromLedSequence(char colour,
+                                            const char *led_sequence,
+                                            gpio_bits_t default_r,
+                                            gpio_bits_t default_g,
+                                            gpio_bits_t default_b);
+
+  bool SetPWMBits(uint8_t value);
+  uint8_t pwmbits() { return pwm_bits_; }
+
+  void set_luminance_correct(bool on) { do_luminance_correct_ = on; }
+  bool luminance_correct() const { return do_luminance_correct_; }
+
+  void SetBrightness(uint8_t b) { brightness_ = b; }
+  uint8_t brightness() { return brightness_; }
+
+  // Shows the frame once: every double row, every plane from
+  // max(pwm_low_bit, 11 - pwm_bits) up.
+  void DumpToMatrix(GPIO *io, int pwm_low_bit);
+
+  void Serialize(const char **data, size_t *len) const;
+  bool Deserialize(const char *data, size_t len);
+  void CopyFrom(const Framebuffer *other);
+
+  // The size of the shared map, after any pixel mapping.
+  int width() const { return (*shared_mapper_)->width(); }
+  int height() const { return (*shared_mapper_)->height(); }
+
+  void SetPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue);
+  void SetPixels(int x, int y, int width, int height, Color *colors);
+  void Clear();
+  void Fill(uint8_t red, uint8_t green, uint8_t blue);
+
+  // Raw access for output, tests and benchmarks.
+  const gpio_bits_t *bitplane_buffer() const { return bitplane_buffer_; }
+  size_t buffer_size() const { return buffer_size_; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  int parallel() const { return parallel_; }
+  int scan_mode() const { return scan_mode_; }
+
+  static RowAddressSetter *row_setter() { return row_setter_; }
+
+ private:
+  static const struct HardwareMapping *hardware_mapping_;
+  static RowAddressSetter *row_setter_;
+
+  void InitDefaultDesignator(int x, int y, const char *led_sequence,
+                             PixelDesignator *d);
+  inline gpio_bits_t *ValueAt(int double_row, int column, int bit);
+
+  Framebuffer(const Framebuffer &) = delete;
+  Framebuffer &operator=(const Framebuffer &) = delete;
+
+  const int rows_;
+  const int parallel_;
+  const int height_;
+  const int columns_;
+  const int scan_mode_;
+  const bool inverse_color_;
+
+  uint8_t pwm_bits_;
+  bool do_luminance_correct_;
+  uint8_t brightness_;
+
+  const int double_rows_;
+  const size_t buffer_size_;
+
+  gpio_bits_t *bitplane_buffer_;
+  PixelDesignatorMap **const shared_mapper_;
+};
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_FRAMEBUFFER_INTERNAL_H

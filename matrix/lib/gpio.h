@@ -1,0 +1,119 @@
+// Access to the Raspberry Pi's GPIO registers and board detection.
+#ifndef RGBMATRIX_GPIO_H
+#define RGBMATRIX_GPIO_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <vector>
+
+#include "gpio-bits.h"
+#include "register-access.h"
+
+namespace rgb_matrix {
+
+enum RaspberryPiModel {
+  PI_MODEL_1 = 0,
+  PI_MODEL_2 = 1,
+  PI_MODEL_3 = 2,
+  PI_MODEL_4 = 3,
+};
+
+// The board family; determined once per process.
+RaspberryPiModel GetPiModel();
+
+// Maps one 4096-byte register block at peripheral base + offset; NULL on
+// failure.
+uint32_t *mmap_bcm_register(off_t register_offset);
+// Maps all four blocks once; false only when the GPIO block can't be mapped.
+bool mmap_all_bcm_registers_once();
+
+bool LinuxHasModuleLoaded(const char *name);
+int GetNumCores();
+// Microseconds from an arbitrary start; compare by unsigned difference.
+uint32_t GetMicrosecondCounter();
+
+// One read() of at most size bytes (text: size - 1 and a NUL); the byte
+// count or -1.
+int ReadBinaryFileToBuffer(uint8_t *buffer, size_t size, const char *filename);
+int ReadTextFileToBuffer(char *buffer, size_t size, const char *filename);
+
+uint32_t ReadRevisionFromProcCpuinfo();
+uint32_t ReadRevisionFromDeviceTree();
+
+class GPIO {
+ public:
+  GPIO();
+
+  // Maps the registers (once per process); false if the GPIO block can't be.
+  bool Init(int slowdown);
+
+  // Returns the pins this call made outputs.
+  gpio_bits_t InitOutputs(gpio_bits_t outputs,
+                          bool adafruit_pwm_transition_hack_needed = false);
+  // Returns the pins this call made inputs.
+  gpio_bits_t RequestInputs(gpio_bits_t inputs);
+
+  static bool IsPi4();
+
+  inline void SetBits(gpio_bits_t value) {
+    if (!value) return;
+    WriteSetBits(value);
+    for (int i = 0; i < slowdown_; ++i) WriteSetBits(value);
+  }
+
+  inline void ClearBits(gpio_bits_t value) {
+    if (!value) return;
+    WriteClrBits(value);
+    for (int i = 0; i < slowdown_; ++i) WriteClrBits(value);
+  }
+
+  // Pins in mask become their bit in value; others are untouched.
+  inline void WriteMaskedBits(gpio_bits_t value, gpio_bits_t mask) {
+    ClearBits(~value & mask);
+    SetBits(value & mask);
+  }
+
+  inline gpio_bits_t Read() const { return ReadRegisters() & input_bits_; }
+
+ private:
+  inline gpio_bits_t ReadRegisters() const {
+    return internal::LoadRegister(gpio_read_bits_low_);
+  }
+  inline void WriteSetBits(gpio_bits_t value) {
+    internal::StoreRegister(gpio_set_bits_low_, value);
+  }
+  inline void WriteClrBits(gpio_bits_t value) {
+    internal::StoreRegister(gpio_clr_bits_low_, value);
+  }
+
+  gpio_bits_t output_bits_;
+  gpio_bits_t input_bits_;
+  gpio_bits_t reserved_bits_;
+  int slowdown_;
+
+  volatile uint32_t *gpio_set_bits_low_;
+  volatile uint32_t *gpio_clr_bits_low_;
+  volatile uint32_t *gpio_read_bits_low_;
+};
+
+// Output-enable pulse generator.
+class PinPulser {
+ public:
+  // One pulse length in nanoseconds per bit plane. May end the process (see
+  // the messages asking for root or --led-no-hardware-pulse).
+  static PinPulser *Create(GPIO *io, gpio_bits_t gpio_mask,
+                           bool allow_hardware_pulsing,
+                           const std::vector<int> &nano_wait_spec);
+
+  virtual ~PinPulser() {}
+  // Starts (or performs) the pulse of table entry time_spec_number.
+  virtual void SendPulse(int time_spec_number) = 0;
+  // Returns when the pulse started last is over.
+  virtual void WaitPulseFinished() {}
+};
+
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_GPIO_H

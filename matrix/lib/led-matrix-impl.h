@@ -1,0 +1,99 @@
+// The matrix's implementation and its refresh thread.
+#ifndef RGBMATRIX_LED_MATRIX_IMPL_H
+#define RGBMATRIX_LED_MATRIX_IMPL_H
+
+#include <pthread.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "gpio-bits.h"
+#include "led-matrix.h"
+#include "thread.h"
+
+namespace rgb_matrix {
+
+class RGBMatrix::Impl {
+ public:
+  class UpdateThread;
+
+  Impl(GPIO *io, const Options &options);
+  ~Impl();
+
+  void SetGPIO(GPIO *io, bool start_thread);
+  bool StartRefresh();
+
+  FrameCanvas *CreateFrameCanvas();
+  FrameCanvas *SwapOnVSync(FrameCanvas *other, unsigned framerate_fraction);
+  bool ApplyPixelMapper(const PixelMapper *mapper);
+  bool ApplyNamedPixelMappers(const char *pixel_mapper_config, int chain,
+                              int parallel);
+
+  bool SetPWMBits(uint8_t value);
+  uint8_t pwmbits();
+  void set_luminance_correct(bool on);
+  bool luminance_correct() const;
+  void SetBrightness(uint8_t brightness);
+  uint8_t brightness();
+
+  uint64_t RequestInputs(uint64_t all_interested_bits);
+  uint64_t AwaitInputChange(int timeout_ms);
+  uint64_t RequestOutputs(uint64_t all_interested_bits);
+  void OutputGPIO(uint64_t output_bits);
+
+  FrameCanvas *active() { return active_; }
+
+ private:
+  friend class RGBMatrix;
+
+  Options params_;
+  bool do_luminance_correct_;
+  FrameCanvas *active_;
+  GPIO *io_;
+  UpdateThread *updater_;
+  std::vector<FrameCanvas *> created_frames_;
+  internal::PixelDesignatorMap *shared_pixel_mapper_;
+  uint64_t user_output_bits_;
+};
+
+// Outputs the frame on display again and again; swaps frames at frame
+// boundaries and samples the input pins once per refresh.
+class RGBMatrix::Impl::UpdateThread : public Thread {
+ public:
+  UpdateThread(GPIO *io, FrameCanvas *initial_frame, int pwm_dither_bits,
+               bool show_refresh, int limit_refresh_hz);
+  ~UpdateThread() override;
+
+  void Stop();
+  void Run() override;
+
+  // Hands `other` over for the next swap point (every frame_fraction
+  // refreshes) and returns the frame that was on display.
+  FrameCanvas *SwapOnVSync(FrameCanvas *other, unsigned frame_fraction);
+  gpio_bits_t AwaitInputChange(int timeout_ms);
+
+  bool running();
+
+ private:
+  GPIO *const io_;
+  const bool show_refresh_;
+  uint32_t target_frame_usec_;
+  uint32_t start_bit_[4];
+
+  Mutex running_mutex_;
+  bool running_;
+
+  Mutex input_sync_;
+  pthread_cond_t input_change_;
+  gpio_bits_t gpio_inputs_;
+
+  Mutex frame_sync_;
+  pthread_cond_t frame_done_;
+  FrameCanvas *current_frame_;
+  FrameCanvas *next_frame_;
+  unsigned requested_frame_multiple_;
+};
+
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_LED_MATRIX_IMPL_H

@@ -1,0 +1,24 @@
+// The /proc, /sys and /dev files the library reads and writes live under a
+// system root: "/" on a real board, the emulated board's root directory in
+// emulation, a directory of their own in tests.
+#ifndef RGBMATRIX_SYSTEM_FILES_H
+#define RGBMATRIX_SYSTEM_FILES_H
+
+#include <string>
+
+namespace rgb_matrix {
+namespace internal {
+
+// absolute_path ("/proc/cpuinfo") under the system root.
+std::string SystemPath(const char *absolute_path);
+
+// The root in use: "" for the real one.
+const std::string &SystemRoot();
+
+// Replaces the root (tests, the emulated board). "" restores the real root.
+void SetSystemRoot(const std::string &root);
+
+}  // namespace internal
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_SYSTEM_FILES_H
