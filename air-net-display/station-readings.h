@@ -1,0 +1,25 @@
+// What air-net-display reads from the station database each cycle: the
+// newest particulate and CO2 rows and the two link states of config_table.
+#ifndef AIR_NET_DISPLAY_STATION_READINGS_H
+#define AIR_NET_DISPLAY_STATION_READINGS_H
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace air_net_display {
+
+// PM2.5 and PM10 of the newest data_NPM row and the newest CO2 value. Each
+// value is stored only when its row was read; true when both were.
+bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2);
+
+// The modem state (key SARA_network_status) and the Wi-Fi state (key
+// WIFI_status): the stored text, "unknown" without a row or for a NULL
+// value, untouched when the query cannot be prepared. True when the modem
+// row was read.
+bool get_network_status(sqlite3 *db, std::string &network_status,
+                        std::string &wifi_status);
+
+}  // namespace air_net_display
+
+#endif  // AIR_NET_DISPLAY_STATION_READINGS_H
