@@ -22,6 +22,9 @@ enum RaspberryPiModel {
 
 // The board family; determined once per process.
 RaspberryPiModel GetPiModel();
+// The revision code that model determination found; 0 when none was found
+// (the board is then not known to be a Raspberry Pi).
+uint32_t GetPiRevision();
 
 // Maps one 4096-byte register block at peripheral base + offset; NULL on
 // failure.

@@ -1,0 +1,346 @@
+// The bit-plane frame store: colours become GPIO words when they are
+// written, so that output only copies words to the pins.
+#include <ctype.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "fatal-assert.h"
+#include "framebuffer-internal.h"
+#include "led-matrix.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+const struct HardwareMapping *Framebuffer::hardware_mapping_ = NULL;
+RowAddressSetter *Framebuffer::row_setter_ = NULL;
+
+namespace {
+
+typedef uint16_t LuminanceTable[100][256];
+
+// The six colour pins of every chain, upper half first.
+struct ChainPins {
+  gpio_bits_t HardwareMapping::*r1, HardwareMapping::*g1, HardwareMapping::*b1;
+  gpio_bits_t HardwareMapping::*r2, HardwareMapping::*g2, HardwareMapping::*b2;
+};
+constexpr int kMaxChains = 6;
+const ChainPins kChainPins[kMaxChains] = {
+    {&HardwareMapping::p0_r1, &HardwareMapping::p0_g1, &HardwareMapping::p0_b1,
+     &HardwareMapping::p0_r2, &HardwareMapping::p0_g2, &HardwareMapping::p0_b2},
+    {&HardwareMapping::p1_r1, &HardwareMapping::p1_g1, &HardwareMapping::p1_b1,
+     &HardwareMapping::p1_r2, &HardwareMapping::p1_g2, &HardwareMapping::p1_b2},
+    {&HardwareMapping::p2_r1, &HardwareMapping::p2_g1, &HardwareMapping::p2_b1,
+     &HardwareMapping::p2_r2, &HardwareMapping::p2_g2, &HardwareMapping::p2_b2},
+    {&HardwareMapping::p3_r1, &HardwareMapping::p3_g1, &HardwareMapping::p3_b1,
+     &HardwareMapping::p3_r2, &HardwareMapping::p3_g2, &HardwareMapping::p3_b2},
+    {&HardwareMapping::p4_r1, &HardwareMapping::p4_g1, &HardwareMapping::p4_b1,
+     &HardwareMapping::p4_r2, &HardwareMapping::p4_g2, &HardwareMapping::p4_b2},
+    {&HardwareMapping::p5_r1, &HardwareMapping::p5_g1, &HardwareMapping::p5_b1,
+     &HardwareMapping::p5_r2, &HardwareMapping::p5_g2, &HardwareMapping::p5_b2},
+};
+
+// CIE 1931 lightness to luminance, scaled to 11 bits, per brightness step.
+void CreateLuminanceCIE1931LookupTable(LuminanceTable *table) {
+  for (int v = 0; v < 256; ++v) {
+    for (int b = 1; b <= 100; ++b) {
+      const float lightness = b * v / 255.0f;
+      double luminance;
+      if (lightness <= 8) {
+        luminance = lightness / 902.3;
+      } else {
+        const double t = (lightness + 16) / 116.0;
+        luminance = t * t * t;
+      }
+      (*table)[b - 1][v] = static_cast<uint16_t>(
+          roundf(static_cast<float>(luminance * ((1 << kBitPlanes) - 1))));
+    }
+  }
+}
+
+// Built on the first framebuffer's construction, so SetPixel needs no guard.
+const LuminanceTable *luminance_lookup = NULL;
+std::once_flag luminance_once;
+
+void InitLuminanceLookup() {
+  std::call_once(luminance_once, []() {
+    static LuminanceTable table;
+    CreateLuminanceCIE1931LookupTable(&table);
+    luminance_lookup = &table;
+  });
+}
+
+}  // namespace
+
+PixelDesignatorMap::PixelDesignatorMap(int width, int height,
+                                       const PixelDesignator &fill_bits)
+    : width_(width),
+      height_(height),
+      fill_bits_(fill_bits),
+      buffer_(new PixelDesignator[static_cast<size_t>(width) * height]) {}
+
+PixelDesignatorMap::~PixelDesignatorMap() { delete[] buffer_; }
+
+void Framebuffer::InitHardwareMapping(const char *named_hardware) {
+  if (named_hardware == NULL || *named_hardware == '\0') {
+    named_hardware = "regular";
+  }
+  struct HardwareMapping *mapping = NULL;
+  for (HardwareMapping *it = matrix_hardware_mappings; it->name; ++it) {
+    if (strcasecmp(it->name, named_hardware) == 0) {
+      mapping = it;
+      break;
+    }
+  }
+  if (!mapping) {
+    fprintf(stderr, "There is no hardware mapping named '%s'.\nAvailable: ",
+            named_hardware);
+    for (HardwareMapping *it = matrix_hardware_mappings; it->name; ++it) {
+      if (it != matrix_hardware_mappings) fprintf(stderr, ", ");
+      fprintf(stderr, "'%s'", it->name);
+    }
+    fprintf(stderr, "\n");
+    abort();
+  }
+  if (mapping->max_parallel_chains == 0) {
+    // Blue is not looked at: some boards share one blue line.
+    for (const ChainPins &pins : kChainPins) {
+      if (mapping->*pins.r1 || mapping->*pins.g1 || mapping->*pins.r2 ||
+          mapping->*pins.g2) {
+        ++mapping->max_parallel_chains;
+      }
+    }
+  }
+  hardware_mapping_ = mapping;
+}
+
+gpio_bits_t Framebuffer::GetGpioFromLedSequence(char colour,
+                                                const char *led_sequence,
+                                                gpio_bits_t default_r,
+                                                gpio_bits_t default_g,
+                                                gpio_bits_t default_b) {
+  const char *pos = strchr(led_sequence, colour);
+  if (pos == NULL) pos = strchr(led_sequence, tolower(colour));
+  if (pos == NULL) {
+    fprintf(stderr, "LED sequence '%s' does not contain any '%c'.\n",
+            led_sequence, colour);
+    abort();
+  }
+  switch (pos - led_sequence) {
+    case 1:
+      return default_g;
+    case 2:
+      return default_b;
+    default:
+      return default_r;
+  }
+}
+
+Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
+                         const char *led_sequence, bool inverse_color,
+                         PixelDesignatorMap **mapper)
+    : rows_(rows),
+      parallel_(parallel),
+      height_(rows * parallel),
+      columns_(columns),
+      scan_mode_(scan_mode),
+      inverse_color_(inverse_color),
+      pwm_bits_(kBitPlanes),
+      do_luminance_correct_(true),
+      brightness_(100),
+      double_rows_(rows / 2),
+      buffer_size_(static_cast<size_t>(double_rows_) * columns_ * kBitPlanes *
+                   sizeof(gpio_bits_t)),
+      bitplane_buffer_(NULL),
+      shared_mapper_(mapper) {
+  RGBM_ASSERT(hardware_mapping_ != NULL);
+  RGBM_ASSERT(shared_mapper_ != NULL);
+  // clang-format off
+  RGBM_ASSERT(rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0);
+  // clang-format on
+  if (parallel > hardware_mapping_->max_parallel_chains) {
+    fprintf(stderr,
+            "The %s GPIO mapping only supports %d parallel chain%s, "
+            "but %d was requested.\n",
+            hardware_mapping_->name, hardware_mapping_->max_parallel_chains,
+            hardware_mapping_->max_parallel_chains > 1 ? "s" : "", parallel);
+    abort();
+  }
+  RGBM_ASSERT(parallel >= 1 && parallel <= 6);
+
+  InitLuminanceLookup();
+  bitplane_buffer_ = new gpio_bits_t[buffer_size_ / sizeof(gpio_bits_t)];
+
+  if (*shared_mapper_ == NULL) {
+    const HardwareMapping &h = *hardware_mapping_;
+    gpio_bits_t all_r = 0, all_g = 0, all_b = 0;
+    for (const ChainPins &pins : kChainPins) {
+      all_r |= h.*pins.r1 | h.*pins.r2;
+      all_g |= h.*pins.g1 | h.*pins.g2;
+      all_b |= h.*pins.b1 | h.*pins.b2;
+    }
+    PixelDesignator fill_bits;
+    fill_bits.r_bit =
+        GetGpioFromLedSequence('R', led_sequence, all_r, all_g, all_b);
+    fill_bits.g_bit =
+        GetGpioFromLedSequence('G', led_sequence, all_r, all_g, all_b);
+    fill_bits.b_bit =
+        GetGpioFromLedSequence('B', led_sequence, all_r, all_g, all_b);
+
+    *shared_mapper_ = new PixelDesignatorMap(columns_, height_, fill_bits);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < columns_; ++x) {
+        InitDefaultDesignator(x, y, led_sequence, (*shared_mapper_)->get(x, y));
+      }
+    }
+  }
+
+  Clear();
+}
+
+Framebuffer::~Framebuffer() { delete[] bitplane_buffer_; }
+
+void Framebuffer::InitDefaultDesignator(int x, int y, const char *seq,
+                                        PixelDesignator *d) {
+  d->gpio_word = static_cast<int64_t>(y % double_rows_) * kBitPlanes *
+                     columns_ + x;
+  const int chain = std::min(y / rows_, kMaxChains - 1);
+  const ChainPins &pins = kChainPins[chain];
+  const HardwareMapping &h = *hardware_mapping_;
+  const bool upper = (y - chain * rows_) < double_rows_;
+  const gpio_bits_t r = upper ? h.*pins.r1 : h.*pins.r2;
+  const gpio_bits_t g = upper ? h.*pins.g1 : h.*pins.g2;
+  const gpio_bits_t b = upper ? h.*pins.b1 : h.*pins.b2;
+  d->r_bit = GetGpioFromLedSequence('R', seq, r, g, b);
+  d->g_bit = GetGpioFromLedSequence('G', seq, r, g, b);
+  d->b_bit = GetGpioFromLedSequence('B', seq, r, g, b);
+  d->mask = ~(d->r_bit | d->g_bit | d->b_bit);
+}
+
+bool Framebuffer::SetPWMBits(uint8_t value) {
+  if (value < 1 || value > kBitPlanes) return false;
+  pwm_bits_ = value;
+  return true;
+}
+
+inline gpio_bits_t *Framebuffer::ValueAt(int double_row, int column,
+                                         int bit) {
+  return &bitplane_buffer_[static_cast<size_t>(double_row * kBitPlanes + bit) *
+                               columns_ +
+                           column];
+}
+
+namespace {
+// Colour values of one write, already mapped to 11 bits.
+struct PlaneColour {
+  uint16_t r, g, b;
+};
+
+// Spreads the channels over the designator's pins for one plane.
+inline gpio_bits_t PlaneBits(const PlaneColour &c, int plane,
+                             const PixelDesignator &d) {
+  return ((0u - ((c.r >> plane) & 1u)) & d.r_bit) |
+         ((0u - ((c.g >> plane) & 1u)) & d.g_bit) |
+         ((0u - ((c.b >> plane) & 1u)) & d.b_bit);
+}
+
+inline uint16_t DirectMapColor(uint8_t brightness, uint8_t v) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(v * brightness / 100)
+                               << (kBitPlanes - 8));
+}
+
+// The 11-bit values of one colour under a frame's settings.
+inline PlaneColour MapColour(bool luminance_correct, uint8_t brightness,
+                             bool inverse, uint8_t r, uint8_t g, uint8_t b) {
+  PlaneColour c;
+  if (luminance_correct) {
+    // Brightness outside 1..100 must not index outside the table.
+    const int row = std::min(std::max<int>(brightness, 1), 100) - 1;
+    const uint16_t *lut = (*luminance_lookup)[row];
+    c = {lut[r], lut[g], lut[b]};
+  } else {
+    c = {DirectMapColor(brightness, r), DirectMapColor(brightness, g),
+         DirectMapColor(brightness, b)};
+  }
+  if (inverse) {
+    c.r = static_cast<uint16_t>(~c.r);
+    c.g = static_cast<uint16_t>(~c.g);
+    c.b = static_cast<uint16_t>(~c.b);
+  }
+  return c;
+}
+}  // namespace
+
+void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
+                           uint8_t blue) {
+  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
+  if (d == NULL || d->gpio_word < 0) return;
+  const PlaneColour c = MapColour(do_luminance_correct_, brightness_,
+                                  inverse_color_, red, green, blue);
+  const PixelDesignator pin = *d;
+  const int start = kBitPlanes - pwm_bits_;
+  const size_t stride = columns_;
+  gpio_bits_t *word = bitplane_buffer_ + pin.gpio_word + start * stride;
+  for (int plane = start; plane < kBitPlanes; ++plane, word += stride) {
+    *word = (*word & pin.mask) | PlaneBits(c, plane, pin);
+  }
+}
+
+void Framebuffer::SetPixels(int x, int y, int width, int height,
+                            Color *colors) {
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const Color &c = colors[static_cast<size_t>(j) * width + i];
+      SetPixel(x + i, y + j, c.r, c.g, c.b);
+    }
+  }
+}
+
+void Framebuffer::Fill(uint8_t red, uint8_t green, uint8_t blue) {
+  const PlaneColour c = MapColour(do_luminance_correct_, brightness_,
+                                  inverse_color_, red, green, blue);
+  const PixelDesignator &fill = (*shared_mapper_)->GetFillColorBits();
+  const int start = kBitPlanes - pwm_bits_;
+  gpio_bits_t plane_bits[kBitPlanes];
+  for (int plane = start; plane < kBitPlanes; ++plane) {
+    plane_bits[plane] = PlaneBits(c, plane, fill);
+  }
+  for (int row = 0; row < double_rows_; ++row) {
+    for (int plane = start; plane < kBitPlanes; ++plane) {
+      std::fill_n(ValueAt(row, 0, plane), columns_, plane_bits[plane]);
+    }
+  }
+}
+
+void Framebuffer::Clear() {
+  if (inverse_color_) {
+    Fill(0, 0, 0);
+  } else {
+    memset(bitplane_buffer_, 0, buffer_size_);
+  }
+}
+
+void Framebuffer::Serialize(const char **data, size_t *len) const {
+  *data = reinterpret_cast<const char *>(bitplane_buffer_);
+  *len = buffer_size_;
+}
+
+bool Framebuffer::Deserialize(const char *data, size_t len) {
+  if (len != buffer_size_) return false;
+  memcpy(bitplane_buffer_, data, len);
+  return true;
+}
+
+void Framebuffer::CopyFrom(const Framebuffer *other) {
+  // Frames of different geometry would read past one of the buffers.
+  if (other == this || other->buffer_size_ != buffer_size_) return;
+  memcpy(bitplane_buffer_, other->bitplane_buffer_, buffer_size_);
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix

@@ -1,0 +1,386 @@
+// The bit-plane store: pixel designators, colour mapping, planes in use,
+// fills, inversion, serialisation and the configuration aborts.
+#include "framebuffer-internal.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hardware-mapping.h"
+#include "led-matrix.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+
+constexpr gpio_bits_t Bit(int n) { return 1u << n; }
+
+// One framebuffer with the map it shares, as a matrix would hold them.
+class Frame {
+ public:
+  Frame(int rows, int columns, int parallel = 1, const char *seq = "RGB",
+        bool inverse = false, const char *mapping = "regular") {
+    Framebuffer::InitHardwareMapping(mapping);
+    fb_.reset(new Framebuffer(rows, columns, parallel, 0, seq, inverse, &map_));
+  }
+  ~Frame() {
+    fb_.reset();
+    delete map_;
+  }
+  Framebuffer *operator->() { return fb_.get(); }
+  PixelDesignatorMap *map() { return map_; }
+  gpio_bits_t word(size_t i) const { return fb_->bitplane_buffer()[i]; }
+  size_t words() const { return fb_->buffer_size() / sizeof(gpio_bits_t); }
+  std::vector<gpio_bits_t> Snapshot() const {
+    return std::vector<gpio_bits_t>(fb_->bitplane_buffer(),
+                                    fb_->bitplane_buffer() + words());
+  }
+
+  // The 11-bit value of one channel of pixel (x, y), read from the planes.
+  int Channel(int x, int y, char channel) const {
+    const PixelDesignator *d = map_->get(x, y);
+    const gpio_bits_t bit =
+        channel == 'R' ? d->r_bit : channel == 'G' ? d->g_bit : d->b_bit;
+    int value = 0;
+    for (int plane = 0; plane < kBitPlanes; ++plane) {
+      if (word(d->gpio_word + plane * fb_->columns()) & bit) {
+        value |= 1 << plane;
+      }
+    }
+    return value;
+  }
+
+ private:
+  PixelDesignatorMap *map_ = NULL;
+  std::unique_ptr<Framebuffer> fb_;
+};
+
+TEST(PixelDesignatorMap, GetIsNullOutsideTheMap) {
+  PixelDesignatorMap map(4, 3, PixelDesignator());
+  EXPECT_NE(map.get(0, 0), nullptr);
+  EXPECT_NE(map.get(3, 2), nullptr);
+  for (auto xy : std::vector<std::pair<int, int>>{
+           {-1, 0}, {0, -1}, {4, 0}, {0, 3}}) {
+    EXPECT_EQ(map.get(xy.first, xy.second), nullptr)
+        << xy.first << "," << xy.second;
+  }
+  EXPECT_EQ(map.get(2, 1)->gpio_word, -1);
+  EXPECT_EQ(map.get(2, 1)->mask, ~0u);
+}
+
+TEST(Framebuffer, DesignatorsFollowTheBufferLayoutAndChainPins) {
+  // "regular": three chains of 16 rows, 40 columns.
+  Frame f(16, 40, 3);
+  struct Case {
+    int x, y;
+    int64_t word;
+    gpio_bits_t r, g, b;
+  } cases[] = {
+      {0, 0, 0, Bit(11), Bit(27), Bit(7)},                 // chain 0, upper
+      {39, 7, 7 * 11 * 40 + 39, Bit(11), Bit(27), Bit(7)},  // last upper row
+      {5, 8, 0 * 11 * 40 + 5, Bit(8), Bit(9), Bit(10)},    // chain 0, lower
+      {1, 16, 1, Bit(12), Bit(5), Bit(6)},                 // chain 1, upper
+      {2, 31, 7 * 11 * 40 + 2, Bit(19), Bit(13), Bit(20)},  // chain 1, lower
+      {3, 40, 3, Bit(26), Bit(16), Bit(21)},               // chain 2, lower
+  };
+  EXPECT_EQ(f->width(), 40);
+  EXPECT_EQ(f->height(), 48);
+  for (const Case &c : cases) {
+    const PixelDesignator *d = f.map()->get(c.x, c.y);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->gpio_word, c.word) << c.x << "," << c.y;
+    EXPECT_EQ(d->r_bit, c.r) << c.x << "," << c.y;
+    EXPECT_EQ(d->g_bit, c.g) << c.x << "," << c.y;
+    EXPECT_EQ(d->b_bit, c.b) << c.x << "," << c.y;
+    EXPECT_EQ(d->mask, ~(c.r | c.g | c.b));
+  }
+  EXPECT_EQ(f->buffer_size(), 8u * 11 * 40 * 4);
+}
+
+TEST(Framebuffer, ColourMappingPerBrightnessAndLuminance) {
+  struct Case {
+    bool luminance;
+    int brightness;
+    uint8_t value;
+    int expected;
+  } cases[] = {
+      {true, 100, 255, 2047}, {true, 100, 0, 0},     {true, 37, 0, 0},
+      {true, 100, 1, 1},      {true, 100, 20, 18},   {true, 100, 21, 19},
+      {true, 100, 128, 380},  {true, 100, 192, 998}, {true, 100, 193, 1011},
+      {true, 100, 194, 1024}, {true, 50, 255, 377},  {true, 1, 255, 2},
+      {true, 8, 255, 18},  // L exactly 8: the linear branch
+      {false, 100, 255, 2040}, {false, 50, 255, 1016}, {false, 100, 1, 8},
+  };
+  Frame f(16, 32);
+  for (const Case &c : cases) {
+    f->set_luminance_correct(c.luminance);
+    f->SetBrightness(c.brightness);
+    f->SetPixel(1, 2, c.value, 0, c.value);
+    EXPECT_EQ(f.Channel(1, 2, 'R'), c.expected)
+        << "luminance " << c.luminance << " brightness " << c.brightness
+        << " value " << int(c.value);
+    EXPECT_EQ(f.Channel(1, 2, 'G'), 0);
+    EXPECT_EQ(f.Channel(1, 2, 'B'), c.expected);
+  }
+}
+
+TEST(Framebuffer, OnePwmBitWritesOnlyTheTopPlane) {
+  struct Case {
+    bool luminance;
+    uint8_t value;
+    bool lit;
+  } cases[] = {{true, 193, false}, {true, 194, true}, {false, 127, false},
+               {false, 128, true}};
+  for (const Case &c : cases) {
+    Frame f(16, 32);
+    ASSERT_TRUE(f->SetPWMBits(1));
+    f->set_luminance_correct(c.luminance);
+    f->SetPixel(0, 0, c.value, c.value, c.value);
+    EXPECT_EQ(f.Channel(0, 0, 'R'), c.lit ? 1024 : 0) << int(c.value);
+    // Planes 0..9 stay as cleared.
+    for (size_t i = 0; i < f.words(); ++i) {
+      if (i != 10 * 32) {
+        EXPECT_EQ(f.word(i), 0u) << i;
+      }
+    }
+  }
+}
+
+TEST(Framebuffer, PlanesOutsideThePwmRangeKeepTheirBits) {
+  Frame f(16, 32);
+  f->SetPixel(3, 3, 255, 255, 255);  // all 11 planes lit
+  ASSERT_TRUE(f->SetPWMBits(4));
+  f->SetPixel(3, 3, 0, 0, 0);
+  EXPECT_EQ(f.Channel(3, 3, 'R'), 0x7f);  // planes 7..10 cleared
+  EXPECT_EQ(f.Channel(3, 3, 'B'), 0x7f);
+}
+
+TEST(Framebuffer, SetPwmBitsAcceptsOneToEleven) {
+  Frame f(16, 32);
+  for (int bits : {0, 12, 255}) {
+    EXPECT_FALSE(f->SetPWMBits(bits)) << bits;
+    EXPECT_EQ(f->pwmbits(), 11);
+  }
+  for (int bits : {1, 11}) {
+    EXPECT_TRUE(f->SetPWMBits(bits));
+    EXPECT_EQ(f->pwmbits(), bits);
+  }
+}
+
+TEST(Framebuffer, WritesOutsideTheMapChangeNothing) {
+  Frame f(16, 32);
+  f->SetPixel(5, 5, 10, 20, 30);
+  const std::vector<gpio_bits_t> before = f.Snapshot();
+  for (auto xy : std::vector<std::pair<int, int>>{
+           {-1, 0}, {0, -1}, {32, 0}, {0, 16}, {-100000, 100000}}) {
+    f->SetPixel(xy.first, xy.second, 255, 255, 255);
+  }
+  // An unmapped designator is ignored too.
+  f.map()->get(7, 7)->gpio_word = -1;
+  f->SetPixel(7, 7, 255, 255, 255);
+  EXPECT_EQ(f.Snapshot(), before);
+}
+
+TEST(Framebuffer, SetPixelsWritesARowMajorBlock) {
+  Frame f(16, 32);
+  Color block[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+                    {255, 255, 255}, {0, 0, 0}, {255, 0, 255}};
+  f->SetPixels(30, 14, 3, 2, block);  // clipped at the right edge
+  EXPECT_EQ(f.Channel(30, 14, 'R'), 2047);
+  EXPECT_EQ(f.Channel(31, 14, 'G'), 2047);
+  EXPECT_EQ(f.Channel(30, 15, 'B'), 2047);
+  EXPECT_EQ(f.Channel(31, 15, 'R'), 0);
+  const std::vector<gpio_bits_t> before = f.Snapshot();
+  f->SetPixels(0, 0, 0, 2, block);
+  f->SetPixels(0, 0, 2, -1, block);
+  EXPECT_EQ(f.Snapshot(), before);
+}
+
+TEST(Framebuffer, FillWritesTheColourOfEveryChainIntoEveryWord) {
+  Frame f(16, 32, 3);
+  ASSERT_TRUE(f->SetPWMBits(2));
+  f->set_luminance_correct(false);
+  f->Fill(255, 0, 128);  // direct: red 2040, blue 1024
+  const gpio_bits_t all_red = Bit(11) | Bit(8) | Bit(12) | Bit(19) | Bit(14) |
+                              Bit(26);
+  const gpio_bits_t all_blue =
+      Bit(7) | Bit(10) | Bit(6) | Bit(20) | Bit(3) | Bit(21);
+  for (size_t i = 0; i < f.words(); ++i) {
+    const int plane = (i / 32) % 11;
+    const gpio_bits_t expected =
+        plane == 9 ? all_red : plane == 10 ? all_red | all_blue : 0;
+    ASSERT_EQ(f.word(i), expected) << "word " << i;
+  }
+}
+
+TEST(Framebuffer, ClearZeroesEveryPlane) {
+  Frame f(16, 32);
+  f->Fill(255, 255, 255);
+  f->SetPWMBits(1);
+  f->Clear();
+  EXPECT_EQ(f.Snapshot(), std::vector<gpio_bits_t>(f.words(), 0));
+}
+
+TEST(Framebuffer, InverseColoursLightOnLowBits) {
+  Frame f(16, 32, 1, "RGB", true, "brizel_pinout");
+  // Black is all colour bits set, in every plane.
+  const gpio_bits_t colour_bits =
+      Bit(11) | Bit(27) | Bit(7) | Bit(21) | Bit(19) | Bit(10);
+  EXPECT_EQ(f.Snapshot(), std::vector<gpio_bits_t>(f.words(), colour_bits));
+  f->SetPixel(0, 0, 255, 0, 20);
+  EXPECT_EQ(f.Channel(0, 0, 'R'), 0);
+  EXPECT_EQ(f.Channel(0, 0, 'G'), 2047);
+  EXPECT_EQ(f.Channel(0, 0, 'B'), ~18 & 2047);
+}
+
+TEST(Framebuffer, SerializedBytesAreTheBitPlanes) {
+  Frame a(64, 128), b(64, 128);
+  const char *data;
+  size_t len;
+  a->Serialize(&data, &len);
+  EXPECT_EQ(len, 32u * 11 * 128 * 4);
+  EXPECT_EQ(static_cast<const void *>(data), a->bitplane_buffer());
+
+  a->SetPixel(100, 50, 1, 2, 3);
+  EXPECT_TRUE(b->Deserialize(data, len));
+  EXPECT_EQ(b.Snapshot(), a.Snapshot());
+
+  const std::vector<gpio_bits_t> kept = b.Snapshot();
+  a->Fill(9, 9, 9);
+  EXPECT_FALSE(b->Deserialize(data, len - 1));
+  EXPECT_FALSE(b->Deserialize(data, len + 1));
+  EXPECT_EQ(b.Snapshot(), kept);
+
+  b->CopyFrom(a.operator->());
+  EXPECT_EQ(b.Snapshot(), a.Snapshot());
+  b->CopyFrom(b.operator->());
+  EXPECT_EQ(b.Snapshot(), a.Snapshot());
+}
+
+TEST(Framebuffer, CopyFromAFrameOfOtherSizeIsIgnored) {
+  Frame small(16, 32), large(64, 128);
+  large->Fill(255, 255, 255);
+  const std::vector<gpio_bits_t> before = small.Snapshot();
+  small->CopyFrom(large.operator->());
+  EXPECT_EQ(small.Snapshot(), before);
+}
+
+TEST(Framebuffer, LedSequencePositionNamesThePin) {
+  struct Case {
+    const char *seq;
+    gpio_bits_t r, g, b;  // pins carrying red, green, blue data
+  } cases[] = {
+      {"RGB", Bit(11), Bit(27), Bit(7)},
+      {"rgb", Bit(11), Bit(27), Bit(7)},
+      {"RBG", Bit(11), Bit(7), Bit(27)},
+      {"bgR", Bit(7), Bit(27), Bit(11)},
+  };
+  for (const Case &c : cases) {
+    Frame f(16, 32, 1, c.seq);
+    const PixelDesignator *d = f.map()->get(0, 0);
+    EXPECT_EQ(d->r_bit, c.r) << c.seq;
+    EXPECT_EQ(d->g_bit, c.g) << c.seq;
+    EXPECT_EQ(d->b_bit, c.b) << c.seq;
+  }
+}
+
+TEST(HardwareMapping, NamesMatchIgnoringCaseAndDefaultToRegular) {
+  for (const char *name :
+       std::vector<const char *>{"regular", "REGULAR", "Regular", "", NULL}) {
+    Framebuffer::InitHardwareMapping(name);
+    ASSERT_NE(Framebuffer::hardware_mapping(), nullptr);
+    EXPECT_EQ(Framebuffer::hardware_mapping(), &matrix_hardware_mappings[0])
+        << (name ? name : "(null)");
+  }
+  Framebuffer::InitHardwareMapping("Brizel_Pinout");
+  EXPECT_STREQ(Framebuffer::hardware_mapping()->name, "brizel_pinout");
+}
+
+TEST(HardwareMapping, ParallelChainsAreCountedOnFirstSelection) {
+  struct Case {
+    const char *name;
+    int chains;
+  } cases[] = {{"regular", 3},     {"brizel_pinout", 1},
+               {"adafruit-hat2", 1}, {"adafruit-hat-pwm", 1},
+               {"regular-pi1", 1}, {"classic", 3},
+               {"classic-pi1", 1}};
+  for (const Case &c : cases) {
+    Framebuffer::InitHardwareMapping(c.name);
+    EXPECT_EQ(Framebuffer::hardware_mapping()->max_parallel_chains, c.chains)
+        << c.name;
+  }
+}
+
+TEST(HardwareMapping, StationPinout) {
+  const HardwareMapping &h = matrix_hardware_mappings[1];
+  EXPECT_STREQ(h.name, "brizel_pinout");
+  EXPECT_EQ(h.output_enable, Bit(18));
+  EXPECT_EQ(h.clock, Bit(17));
+  EXPECT_EQ(h.strobe, Bit(26));
+  EXPECT_EQ(h.a | h.b | h.c | h.d | h.e,
+            Bit(22) | Bit(23) | Bit(24) | Bit(25) | Bit(20));
+  EXPECT_EQ(h.p0_r2, Bit(21));
+  EXPECT_EQ(h.p0_g2, Bit(19));
+  EXPECT_EQ(h.p1_r1 | h.p1_g1 | h.p1_b1, 0u);
+  // Pins that move between board revisions are driven together.
+  EXPECT_EQ(matrix_hardware_mappings[4].p0_g1, Bit(27) | Bit(21));
+  EXPECT_EQ(matrix_hardware_mappings[6].output_enable, Bit(0) | Bit(2));
+  EXPECT_EQ(matrix_hardware_mappings[7].name, nullptr);
+}
+
+using FramebufferDeathTest = ::testing::Test;
+
+TEST_F(FramebufferDeathTest, UnknownMappingListsTheKnownOnes) {
+  EXPECT_DEATH(Framebuffer::InitHardwareMapping("adafruit-hat"),
+               "There is no hardware mapping named 'adafruit-hat'.\n"
+               "Available: 'regular', 'brizel_pinout', 'adafruit-hat2', "
+               "'adafruit-hat-pwm', 'regular-pi1', 'classic', 'classic-pi1'\n");
+}
+
+TEST_F(FramebufferDeathTest, SequenceWithoutAColourLetter) {
+  EXPECT_DEATH(Frame(16, 32, 1, "RRB"),
+               "LED sequence 'RRB' does not contain any 'G'.");
+}
+
+TEST_F(FramebufferDeathTest, MoreParallelChainsThanTheMappingHas) {
+  EXPECT_DEATH(Frame(16, 32, 2, "RGB", false, "brizel_pinout"),
+               "The brizel_pinout GPIO mapping only supports 1 parallel "
+               "chain, but 2 was requested.");
+  EXPECT_DEATH(Frame(16, 32, 4), "The regular GPIO mapping only supports 3 "
+                                 "parallel chains, but 4 was requested.");
+}
+
+TEST_F(FramebufferDeathTest, BrokenInvariantsAreFatal) {
+  struct Case {
+    int rows, parallel;
+    const char *assertion;
+  } cases[] = {
+      {2, 1, "rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0"},
+      {66, 1, "rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0"},
+      {15, 1, "rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0"},
+      {16, 0, "parallel >= 1 && parallel <= 6"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_DEATH(Frame(c.rows, 32, c.parallel),
+                 std::string("Assertion `") + c.assertion + "' failed")
+        << c.rows << " " << c.parallel;
+  }
+  Framebuffer::InitHardwareMapping("regular");
+  EXPECT_DEATH(Framebuffer(16, 32, 1, 0, "RGB", false, nullptr),
+               "Assertion `shared_mapper_ != NULL' failed");
+}
+
+TEST_F(FramebufferDeathTest, AMappingMustBeSelectedFirst) {
+  // A fresh process, where no mapping has been selected yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PixelDesignatorMap *map = NULL;
+  EXPECT_DEATH(Framebuffer(16, 32, 1, 0, "RGB", false, &map),
+               "Assertion `hardware_mapping_ != NULL' failed");
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace rgb_matrix
