@@ -1,0 +1,312 @@
+// Font: reads the BDF subset the station's fonts use, draws glyphs and
+// derives outline fonts.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "bdf-font-internal.h"
+#include "graphics.h"
+
+namespace rgb_matrix {
+namespace {
+
+// fgets with a 1024-byte buffer hands over at most this many bytes a line.
+constexpr size_t kMaxLinePiece = 1023;
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr uint32_t kReplacementCodepoint = 0xFFFD;
+constexpr int kTopBit = kMaxFontWidth - 1;
+
+// Addition modulo 2^32: absurd numbers in a font file must not overflow.
+int WrapAdd(int a, int b) {
+  return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+bool IsScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One %d or %u conversion as the C library does it: leading white space,
+// an optional sign, at least one decimal digit; strtol/strtoul range rules
+// on a 64-bit long, then the low 32 bits.
+bool ScanNumber(const char *&p, const char *end, bool is_unsigned,
+                int32_t *value) {
+  while (p < end && IsScanSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = (*p == '-');
+    ++p;
+  }
+  if (p >= end || *p < '0' || *p > '9') return false;
+  uint64_t magnitude = 0;
+  bool overflow = false;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    const uint64_t digit = *p - '0';
+    if (magnitude > (UINT64_MAX - digit) / 10) overflow = true;
+    magnitude = magnitude * 10 + digit;
+  }
+  uint64_t result;
+  if (is_unsigned) {
+    result = overflow ? UINT64_MAX : (negative ? 0 - magnitude : magnitude);
+  } else {
+    const uint64_t limit = negative ? (uint64_t{1} << 63) : INT64_MAX;
+    if (overflow || magnitude > limit) magnitude = limit;
+    result = negative ? 0 - magnitude : magnitude;
+  }
+  *value = static_cast<int32_t>(static_cast<uint32_t>(result));
+  return true;
+}
+
+bool HasPrefix(const char *line, const char *end, const char *prefix,
+               size_t prefix_len) {
+  return static_cast<size_t>(end - line) >= prefix_len &&
+         memcmp(line, prefix, prefix_len) == 0;
+}
+
+// Splits [data, data + size) into the pieces fgets would return and hands
+// each to parse; returns the bytes used. Without at_eof a tail that might
+// still grow into a longer piece is left for the next call.
+template <typename Parse>
+size_t SplitLines(const char *data, size_t size, bool at_eof, Parse parse) {
+  size_t pos = 0;
+  while (pos < size) {
+    const size_t window = std::min(size - pos, kMaxLinePiece);
+    const void *newline = memchr(data + pos, '\n', window);
+    size_t len;
+    if (newline != nullptr) {
+      len = static_cast<const char *>(newline) - (data + pos) + 1;
+    } else if (window == kMaxLinePiece || at_eof) {
+      len = window;
+    } else {
+      break;
+    }
+    parse(data + pos, data + pos + len);
+    pos += len;
+  }
+  return pos;
+}
+
+}  // namespace
+
+namespace internal {
+
+int ScanKeywordNumbers(const char *line, const char *end, const char *keyword,
+                       bool is_unsigned, int count, int32_t *values) {
+  // The string ends at a NUL, as it does for sscanf.
+  const void *nul = memchr(line, '\0', end - line);
+  if (nul != nullptr) end = static_cast<const char *>(nul);
+  const char *p = line;
+  for (; *keyword != '\0'; ++keyword, ++p) {
+    if (p >= end || *p != *keyword) return 0;
+  }
+  int converted = 0;
+  while (converted < count &&
+         ScanNumber(p, end, is_unsigned, &values[converted])) {
+    ++converted;
+  }
+  return converted;
+}
+
+void ParseBitmapRow(const char *line, const char *end, rowbitmap_t *row) {
+  row->reset();
+  int bit = kTopBit;
+  for (const char *p = line; p < end && bit >= 0; ++p, bit -= 4) {
+    const int nibble = HexValue(*p);
+    if (nibble < 0) break;
+    if (nibble & 8) row->set(bit);
+    if (nibble & 4) row->set(bit - 1);
+    if (nibble & 2) row->set(bit - 2);
+    if (nibble & 1) row->set(bit - 3);
+  }
+}
+
+// The line-by-line state of one LoadFont call.
+class BdfParser {
+ public:
+  explicit BdfParser(Font *font) : font_(font) {}
+
+  static const Font::CodepointGlyphMap &Glyphs(const Font &font) {
+    return font.glyphs_;
+  }
+
+  void ParseLine(const char *line, const char *end) {
+    int32_t v[4];
+    if (ScanKeywordNumbers(line, end, "FONTBOUNDINGBOX", false, 4, v) == 4) {
+      font_->font_height_ = v[1];
+      font_->base_line_ = WrapAdd(v[1], v[3]);
+    } else if (ScanKeywordNumbers(line, end, "ENCODING", true, 1, v) == 1) {
+      codepoint_ = static_cast<uint32_t>(v[0]);
+    } else if (ScanKeywordNumbers(line, end, "DWIDTH", false, 2, v) == 2) {
+      template_.device_width = std::min<int>(v[0], kMaxFontWidth);
+      template_.device_height = v[1];
+    } else if (ScanKeywordNumbers(line, end, "BBX", false, 4, v) == 4) {
+      StartGlyph(v[0], v[1], v[2], v[3]);
+    } else if (HasPrefix(line, end, "BITMAP", 6)) {
+      row_ = 0;
+    } else if (current_ != nullptr && row_ >= 0 && row_ < current_->height) {
+      ParseBitmapRow(line, end, &current_->bitmap[row_]);
+      ++row_;
+    } else if (HasPrefix(line, end, "ENDCHAR", 7)) {
+      if (current_ != nullptr && row_ == current_->height) {
+        font_->glyphs_.insert_or_assign(font_->glyphs_.end(), codepoint_,
+                                        std::move(current_));
+      }
+    }
+  }
+
+ private:
+  void StartGlyph(int width, int height, int x_offset, int y_offset) {
+    template_.width = width;
+    template_.height = height;
+    template_.x_offset = x_offset;
+    template_.y_offset = y_offset;
+    row_ = -1;
+    current_.reset();
+    if (height < 0 || height > kMaxGlyphHeight) return;  // Malformed: skipped.
+    current_.reset(new Font::Glyph{
+        template_.device_width, template_.device_height, width, height,
+        x_offset, y_offset, std::vector<rowbitmap_t>(height)});
+  }
+
+  Font *const font_;
+  // Before the file names them, code point and numbers are zero.
+  uint32_t codepoint_ = 0;
+  Font::Glyph template_{0, 0, 0, 0, 0, 0, {}};
+  std::unique_ptr<Font::Glyph> current_;
+  int row_ = 0;
+};
+
+void ParseBdf(Font *font, const char *data, size_t size) {
+  BdfParser parser(font);
+  SplitLines(data, size, true, [&parser](const char *line, const char *end) {
+    parser.ParseLine(line, end);
+  });
+}
+
+const Font::CodepointGlyphMap &FontGlyphs(const Font &font) {
+  return BdfParser::Glyphs(font);
+}
+
+}  // namespace internal
+
+Font::Font() : font_height_(-1), base_line_(0) {}
+Font::~Font() {}
+
+bool Font::LoadFont(const char *path) {
+  if (path == nullptr || *path == '\0') return false;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Whole chunks instead of one read per line; memory stays bounded
+  // whatever the file's size.
+  std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+  internal::BdfParser parser(this);
+  auto parse = [&parser](const char *line, const char *end) {
+    parser.ParseLine(line, end);
+  };
+  size_t have = 0;
+  bool at_eof = false;
+  while (!at_eof) {
+    while (have < kReadChunk) {
+      const ssize_t n = read(fd, buffer.get() + have, kReadChunk - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {  // A read error ends the file, as it ends fgets.
+        at_eof = true;
+        break;
+      }
+      have += n;
+    }
+    const size_t used = SplitLines(buffer.get(), have, at_eof, parse);
+    memmove(buffer.get(), buffer.get() + used, have - used);
+    have -= used;
+  }
+  close(fd);
+  return true;
+}
+
+int Font::CharacterWidth(uint32_t unicode_codepoint) const {
+  const Glyph *g = FindGlyph(unicode_codepoint);
+  return g == nullptr ? -1 : g->device_width;
+}
+
+const Font::Glyph *Font::FindGlyph(uint32_t unicode_codepoint) const {
+  const auto it = glyphs_.find(unicode_codepoint);
+  return it == glyphs_.end() ? nullptr : it->second.get();
+}
+
+int Font::DrawGlyph(Canvas *c, int x_pos, int y_pos, const Color &color,
+                    uint32_t unicode_codepoint) const {
+  return DrawGlyph(c, x_pos, y_pos, color, nullptr, unicode_codepoint);
+}
+
+int Font::DrawGlyph(Canvas *c, int x_pos, int y_pos, const Color &color,
+                    const Color *bgcolor, uint32_t unicode_codepoint) const {
+  const Glyph *g = FindGlyph(unicode_codepoint);
+  if (g == nullptr) g = FindGlyph(kReplacementCodepoint);
+  if (g == nullptr) return 0;
+  // 64-bit positions: offsets from a font file may be anything.
+  if (int64_t{x_pos} + g->device_width < 0 || x_pos > c->width()) {
+    return g->device_width;
+  }
+  const int64_t top64 = int64_t{y_pos} - g->height - g->y_offset;
+  if (top64 + g->height < 0 || top64 > c->height()) return g->device_width;
+  const int top = static_cast<int>(top64);
+  // Outline glyphs may be wider than a row holds; those columns stay blank.
+  const int columns = std::min(g->device_width, kMaxFontWidth);
+  for (int y = 0; y < g->height; ++y) {
+    const rowbitmap_t &row = g->bitmap[y];
+    for (int x = 0; x < columns; ++x) {
+      if (row[kTopBit - x]) {
+        c->SetPixel(x_pos + x, top + y, color.r, color.g, color.b);
+      } else if (bgcolor != nullptr) {
+        c->SetPixel(x_pos + x, top + y, bgcolor->r, bgcolor->g, bgcolor->b);
+      }
+    }
+  }
+  return g->device_width;
+}
+
+Font *Font::CreateOutlineFont() const {
+  constexpr int kBorder = 1;
+  Font *outline = new Font();
+  outline->font_height_ = WrapAdd(font_height_, 2 * kBorder);
+  outline->base_line_ = WrapAdd(base_line_, kBorder);
+  // Columns 194 and 195 have no room to grow into.
+  rowbitmap_t growable;
+  growable.set();
+  growable[0] = false;
+  growable[1] = false;
+  for (const auto &entry : glyphs_) {
+    const Glyph &src = *entry.second;
+    const int height = src.height + 2 * kBorder;
+    std::unique_ptr<Glyph> g(new Glyph{src.device_width + 2 * kBorder, height,
+                                       WrapAdd(src.width, 2 * kBorder), height,
+                                       0, WrapAdd(src.y_offset, -kBorder),
+                                       std::vector<rowbitmap_t>(height)});
+    for (int h = 0; h < src.height; ++h) {
+      const rowbitmap_t s = src.bitmap[h] & growable;
+      const rowbitmap_t grown = s | (s >> 1) | (s >> 2);
+      g->bitmap[h] |= grown;
+      g->bitmap[h + 1] |= grown;
+      g->bitmap[h + 2] |= grown;
+    }
+    for (int h = 0; h < src.height; ++h) {
+      g->bitmap[h + 1] &= ~(src.bitmap[h] >> 1);
+    }
+    outline->glyphs_.emplace_hint(outline->glyphs_.end(), entry.first,
+                                  std::move(g));
+  }
+  return outline;
+}
+
+}  // namespace rgb_matrix

@@ -1,0 +1,264 @@
+// Drawing text, images, lines and circles onto a canvas.
+#include "graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "font-fixtures.h"
+#include "recording-canvas.h"
+#include "utf8-internal.h"
+
+namespace rgb_matrix {
+namespace {
+
+using Positions = std::set<std::pair<int, int>>;
+const Color kRed(255, 0, 0);
+
+TEST(Utf8NextCodepoint, DecodesByTheLeadByte) {
+  struct Case {
+    std::string bytes;
+    uint32_t codepoint;
+    size_t consumed;
+  };
+  const Case cases[] = {
+      {"A", 'A', 1},
+      {"\x7f", 0x7F, 1},
+      {"\xc2\xb5", 0xB5, 2},        // µ
+      {"\xe2\x82\x82", 0x2082, 3},  // ₂
+      {"\xef\xbf\xbd", 0xFFFD, 3},
+      {"\xf0\x9f\x98\x80", 0x1F600, 4},
+      {"\xf8\x88\x80\x80\x80", 0x200000, 5},
+      {"\xfd\xbf\xbf\xbf\xbf\xbf", 0x7FFFFFFF, 6},
+      {"\xc2\x41", 0x81, 2},  // Continuation unchecked.
+      {"\x80"
+       "A",
+       0x80, 2},  // Stray byte takes one more.
+      {"\xfe"
+       "AB",
+       0xFE, 2},
+      {"\xff"
+       "A",
+       0xFF, 2},
+      // Never past the terminating NUL:
+      {"\x80", 0x80, 1},
+      {"\xc2", 0xFFFD, 1},
+      {"\xe2\x82", 0xFFFD, 2},
+      {"\xf0\x9f\x98", 0xFFFD, 3},
+      {"\xfd\xbf\xbf\xbf\xbf", 0xFFFD, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const char *p = c.bytes.c_str();
+    EXPECT_EQ(c.codepoint, utf8_next_codepoint(p));
+    EXPECT_EQ(c.consumed, static_cast<size_t>(p - c.bytes.c_str()));
+  }
+}
+
+// Every glyph advances 6 and is a 1 x 1 pixel, tagged by its colour: the
+// font has 'A', 'B', U+00B5 and U+FFFD.
+class TextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string glyphs;
+    for (uint32_t codepoint : {uint32_t{'A'}, uint32_t{'B'}, 0xB5u, 0xFFFDu}) {
+      glyphs += BdfGlyph(codepoint, 6, 1, 1, 0, 0, "80\n");
+    }
+    ParseText(&font_, BdfFont(glyphs));
+  }
+  // The pen positions of the glyphs drawn, left to right.
+  static std::vector<int> Columns(const RecordingCanvas &canvas) {
+    std::vector<int> columns;
+    for (const PixelCall &p : canvas.calls) columns.push_back(p.x);
+    return columns;
+  }
+  Font font_;
+  RecordingCanvas canvas_{64, 32};
+};
+
+TEST_F(TextTest, AdvancesByGlyphWidthPlusSpacing) {
+  struct Case {
+    const char *text;
+    int spacing;
+    int advance;
+    std::vector<int> columns;
+  };
+  const Case cases[] = {
+      {"AB", 1, 14, {10, 17}},
+      {"AB", 0, 12, {10, 16}},
+      {"AB", -2, 8, {10, 14}},
+      {"", 3, 0, {}},
+      {"A\xc2\xb5"
+       "B",
+       0,
+       18,
+       {10, 16, 22}},
+      {"AZ", 0, 12, {10, 16}},  // Z drawn as U+FFFD.
+      {"\x80"
+       "AB",
+       0,
+       12,
+       {10, 16}},                      // 0x80 takes the A along.
+      {"A\xe2\x82", 0, 12, {10, 16}},  // Cut short: U+FFFD.
+      {"A\xbf", 1, 14, {10, 17}},      // Stray last byte.
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    canvas_.calls.clear();
+    EXPECT_EQ(c.advance, DrawText(&canvas_, font_, 10, 5, kRed, nullptr, c.text,
+                                  c.spacing));
+    EXPECT_EQ(c.columns, Columns(canvas_));
+  }
+}
+
+TEST_F(TextTest, ShortFormsUseNoBackgroundAndNoSpacing) {
+  const Color background(0, 0, 9);
+  EXPECT_EQ(12, DrawText(&canvas_, font_, 0, 5, kRed, "AB"));
+  EXPECT_EQ(2u, canvas_.calls.size());
+  canvas_.calls.clear();
+  EXPECT_EQ(12, DrawText(&canvas_, font_, 0, 5, kRed, &background, "AB"));
+  EXPECT_EQ(12u, canvas_.calls.size());
+  EXPECT_EQ(10u, canvas_.PositionsOf(0, 0, 9).size());
+}
+
+TEST_F(TextTest, MissingGlyphWithoutReplacementAdvancesNothing) {
+  Font bare;
+  ParseText(&bare, BdfFont(BdfGlyph('A', 6, 1, 1, 0, 0, "80\n")));
+  EXPECT_EQ(12, DrawText(&canvas_, bare, 0, 5, kRed, nullptr, "AZA", 0));
+  EXPECT_EQ(std::vector<int>({0, 6}), Columns(canvas_));
+}
+
+TEST_F(TextTest, VerticalTextStepsByFontHeight) {
+  EXPECT_EQ(27, VerticalDrawText(&canvas_, font_, 3, 4, kRed, nullptr, "ABA"));
+  EXPECT_EQ(Positions({{3, 3}, {3, 12}, {3, 21}}), canvas_.Positions());
+  canvas_.calls.clear();
+  EXPECT_EQ(22, VerticalDrawText(&canvas_, font_, 3, 4, kRed, nullptr,
+                                 "A\xc2\xb5", 2));
+  EXPECT_EQ(Positions({{3, 3}, {3, 14}}), canvas_.Positions());
+}
+
+TEST(SetImage, ClipsOnAllSides) {
+  // A 3 x 2 image whose pixel (x, y) is (x, y, 7).
+  std::vector<uint8_t> image;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x)
+      image.insert(image.end(), {uint8_t(x), uint8_t(y), 7});
+  }
+  struct Case {
+    int x, y;
+    bool result;
+    std::vector<PixelCall> calls;
+  };
+  const Case cases[] = {
+      {0,
+       0,
+       true,
+       {{0, 0, 0, 0, 7},
+        {1, 0, 1, 0, 7},
+        {2, 0, 2, 0, 7},
+        {0, 1, 0, 1, 7},
+        {1, 1, 1, 1, 7},
+        {2, 1, 2, 1, 7}}},
+      {-1,
+       0,
+       true,
+       {{0, 0, 1, 0, 7}, {1, 0, 2, 0, 7}, {0, 1, 1, 1, 7}, {1, 1, 2, 1, 7}}},
+      {-3, 0, false, {}},
+      {0, -1, true, {{0, 0, 0, 1, 7}, {1, 0, 1, 1, 7}, {2, 0, 2, 1, 7}}},
+      {0, -2, false, {}},
+      {3, 3, true, {{3, 3, 0, 0, 7}, {3, 4, 0, 1, 7}}},  // Right, bottom.
+      {-2, 4, true, {{0, 4, 2, 0, 7}}},                  // Left and bottom.
+      {4, 0, true, {}},
+      {0, 5, true, {}},
+      {INT32_MAX, 0, true, {}},
+      {0, INT32_MIN, false, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    RecordingCanvas canvas(4, 5);
+    EXPECT_EQ(c.result, SetImage(&canvas, c.x, c.y, image.data(), image.size(),
+                                 3, 2, false));
+    EXPECT_EQ(c.calls, canvas.calls);
+  }
+}
+
+TEST(SetImage, RejectsWrongSizesAndReadsBgr) {
+  const uint8_t bytes[12] = {10, 20, 30};
+  RecordingCanvas canvas(4, 4);
+  EXPECT_FALSE(SetImage(&canvas, 0, 0, bytes, 11, 2, 2, false));
+  EXPECT_FALSE(SetImage(&canvas, 0, 0, bytes, 12, -2, -2, false));
+  EXPECT_FALSE(SetImage(&canvas, 0, 0, bytes, 3, -1, -1, false));
+  EXPECT_TRUE(canvas.calls.empty());
+  EXPECT_TRUE(SetImage(&canvas, 1, 1, bytes, 3, 1, 1, true));
+  EXPECT_EQ(std::vector<PixelCall>({{1, 1, 30, 20, 10}}), canvas.calls);
+}
+
+TEST(DrawCircle, SetsTheMidpointOutline) {
+  struct Case {
+    int radius;
+    Positions offsets;
+  };
+  const Case cases[] = {
+      {-1, {}},
+      {0, {{0, 0}}},
+      {1, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}},
+      {2,
+       {{2, 0},
+        {-2, 0},
+        {0, 2},
+        {0, -2},
+        {2, 1},
+        {2, -1},
+        {-2, 1},
+        {-2, -1},
+        {1, 2},
+        {-1, 2},
+        {1, -2},
+        {-1, -2}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.radius);
+    RecordingCanvas canvas(20, 20);
+    DrawCircle(&canvas, 5, 6, c.radius, kRed);
+    Positions expected;
+    for (const auto &o : c.offsets)
+      expected.insert({5 + o.first, 6 + o.second});
+    EXPECT_EQ(expected, canvas.Positions());
+  }
+  RecordingCanvas centre(20, 20);
+  DrawCircle(&centre, 5, 6, 0, kRed);
+  EXPECT_EQ(8u, centre.calls.size());
+}
+
+TEST(DrawLine, StepsAlongTheLongerAxisIncludingBothEnds) {
+  struct Case {
+    int x0, y0, x1, y1;
+    std::vector<std::pair<int, int>> pixels;  // In drawing order.
+  };
+  const Case cases[] = {
+      {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {3, 1, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {5, 5, 5, 5, {{5, 5}}},
+      {0, 0, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},
+      {2, 0, 0, 2, {{2, 0}, {1, 1}, {0, 2}}},
+      {1, 3, 1, 0, {{1, 0}, {1, 1}, {1, 2}, {1, 3}}},
+      {0, 3, 3, 2, {{0, 3}, {1, 3}, {2, 2}, {3, 2}}},
+      {-2, 1, 1, -1, {{-2, 1}, {-1, 0}, {0, 0}, {1, -1}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
+    RecordingCanvas canvas(10, 10);
+    DrawLine(&canvas, c.x0, c.y0, c.x1, c.y1, kRed);
+    std::vector<std::pair<int, int>> pixels;
+    for (const PixelCall &p : canvas.calls) pixels.push_back({p.x, p.y});
+    EXPECT_EQ(c.pixels, pixels);
+  }
+}
+
+}  // namespace
+}  // namespace rgb_matrix
