@@ -69,39 +69,4 @@ FrameCanvas *RGBMatrix::Impl::UpdateThread::SwapOnVSync(FrameCanvas *other,
 gpio_bits_t RGBMatrix::Impl::UpdateThread::AwaitInputChange(int) { return 0; }
 bool RGBMatrix::Impl::UpdateThread::running() { return false; }
 
-// -- mappers: pixel-mapper.cc (no mappers yet: every name is unknown).
-const PixelMapper *FindPixelMapper(const char *name, int, int, const char *) {
-  fprintf(stderr, "%s: no such mapper\n", name);
-  return NULL;
-}
-
-// -- mappers: multiplex-mappers.cc (the list is still empty).
-namespace internal {
-const MuxMapperList &GetRegisteredMultiplexMappers() {
-  static const MuxMapperList *const list = new MuxMapperList();
-  return *list;
-}
-}  // namespace internal
-
-std::string CreateAvailableMultiplexString(
-    const internal::MuxMapperList &mappers) {
-  std::string result;
-  for (size_t i = 0; i < mappers.size(); ++i) {
-    char buffer[256];
-    snprintf(buffer, sizeof(buffer), "%d=%s", static_cast<int>(i + 1),
-             mappers[i]->GetName());
-    if (i > 0) result.append("; ");
-    result.append(buffer);
-  }
-  return result;
-}
-
-// -- mappers: options-flags.cc (no flags yet: nothing is consumed).
-bool ParseOptionsFromFlags(int *, char ***, RGBMatrix::Options *,
-                           RuntimeOptions *, bool) {
-  return true;
-}
-void PrintMatrixFlags(FILE *, const RGBMatrix::Options &,
-                      const RuntimeOptions &) {}
-
 }  // namespace rgb_matrix
