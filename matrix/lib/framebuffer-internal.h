@@ -122,6 +122,11 @@ class Framebuffer {
 
   static RowAddressSetter *row_setter() { return row_setter_; }
 
+  // Tests and benchmarks: the row setter and pulse generator that InitGPIO
+  // would create (not owned; InitGPIO then does nothing).
+  static void SetOutputForTesting(RowAddressSetter *row_setter,
+                                  PinPulser *pulser);
+
  private:
   static const struct HardwareMapping *hardware_mapping_;
   static RowAddressSetter *row_setter_;

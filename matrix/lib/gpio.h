@@ -101,6 +101,48 @@ class GPIO {
   volatile uint32_t *gpio_read_bits_low_;
 };
 
+namespace internal {
+// The mapped register blocks, NULL until mapped (or when mapping failed).
+// The system timer pointer is its free-running 1 MHz counter (CLO).
+extern volatile uint32_t *s_GPIO_registers;
+extern volatile uint32_t *s_Timer1Mhz;
+extern volatile uint32_t *s_PWM_registers;
+extern volatile uint32_t *s_CLK_registers;
+
+// Tests and benchmarks: plain memory of 1024 words per block stands in for
+// the register blocks (any may be NULL), as if mapped; nothing is opened.
+void UsePlainMemoryRegisters(uint32_t *gpio, uint32_t *timer, uint32_t *pwm,
+                             uint32_t *clock_manager);
+
+// The emulated board replaces sleeping and busy-waiting by virtual time.
+bool OnEmulatedBoard();
+
+// Busy-waits until the microsecond counter is duration_us past start_us
+// (virtual time on the emulated board).
+void BusyWaitMicrosecondsSince(uint32_t start_us, uint32_t duration_us);
+
+// Iterations of the calibrated busy-wait loop of `model` for `nanos`
+// nanoseconds; 0 below the loop's threshold.
+uint32_t BusyWaitIterations(RaspberryPiModel model, long nanos);
+// Microseconds a sleep may overrun on `model`.
+int JitterAllowanceMicroseconds(RaspberryPiModel model);
+
+// Whether the refresh thread may ask for real-time priority and a CPU of its
+// own: on a real board yes; the emulated board paces itself and shares the
+// machine with other programs.
+bool RefreshThreadMayUseRealtime();
+}  // namespace internal
+
+// Waiting for the pulse generators and the start-up tuning of the system.
+class Timers {
+ public:
+  // Maps the registers, picks the busy-wait loop of the board and tunes the
+  // system for real-time output; false if the GPIO block can't be mapped.
+  static bool Init();
+  // Waits nanos nanoseconds: sleeps what can be slept, busy-waits the rest.
+  static void sleep_nanos(long nanos);
+};
+
 // Output-enable pulse generator.
 class PinPulser {
  public:

@@ -64,6 +64,8 @@ class RGBMatrix::Impl::UpdateThread : public Thread {
                bool show_refresh, int limit_refresh_hz);
   ~UpdateThread() override;
 
+  // Real-time priority and CPU pinning only where the platform allows them.
+  void Start(int priority = 0, uint32_t affinity_mask = 0) override;
   void Stop();
   void Run() override;
 

@@ -17,15 +17,31 @@ extern bool g_emulated_registers;
 void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value);
 void EmulatedRegisterLoading(volatile uint32_t *reg);
 
+// Tests and benchmarks of the register-level code on plain memory watch the
+// accesses through one of these; while it is installed every access goes to
+// it instead of the emulated board.
+class RegisterWatcher {
+ public:
+  virtual ~RegisterWatcher() {}
+  virtual void Stored(volatile uint32_t *reg, uint32_t value) = 0;
+  virtual void Loading(volatile uint32_t * /*reg*/) {}
+};
+// NULL removes the watcher. Sets g_emulated_registers while one is there
+// (or the emulated board runs). Set-up time only: not while other threads
+// access registers.
+void SetRegisterWatcher(RegisterWatcher *watcher);
+
+// Out of line, behind the branch: the watcher, else the emulated board.
+void ObservedStore(volatile uint32_t *reg, uint32_t value);
+void ObservedLoad(volatile uint32_t *reg);
+
 inline void StoreRegister(volatile uint32_t *reg, uint32_t value) {
   *reg = value;
-  if (__builtin_expect(g_emulated_registers, false))
-    EmulatedRegisterStored(reg, value);
+  if (__builtin_expect(g_emulated_registers, false)) ObservedStore(reg, value);
 }
 
 inline uint32_t LoadRegister(volatile uint32_t *reg) {
-  if (__builtin_expect(g_emulated_registers, false))
-    EmulatedRegisterLoading(reg);
+  if (__builtin_expect(g_emulated_registers, false)) ObservedLoad(reg);
   return *reg;
 }
 

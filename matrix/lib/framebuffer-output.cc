@@ -1,0 +1,159 @@
+// Driving the panel: pin reservation, the driver chips' configuration and
+// the output of one frame.
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "fatal-assert.h"
+#include "framebuffer-internal.h"
+#include "gpio.h"
+#include "row-address-setter.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+namespace {
+PinPulser *sOutputEnablePulser = NULL;
+
+// The six colour pins (r1, g1, b1, r2, g2, b2) of one parallel chain.
+gpio_bits_t ChainColourBits(const HardwareMapping &h, int chain) {
+  switch (chain) {
+    case 0: return h.p0_r1 | h.p0_g1 | h.p0_b1 | h.p0_r2 | h.p0_g2 | h.p0_b2;
+    case 1: return h.p1_r1 | h.p1_g1 | h.p1_b1 | h.p1_r2 | h.p1_g2 | h.p1_b2;
+    case 2: return h.p2_r1 | h.p2_g1 | h.p2_b1 | h.p2_r2 | h.p2_g2 | h.p2_b2;
+    case 3: return h.p3_r1 | h.p3_g1 | h.p3_b1 | h.p3_r2 | h.p3_g2 | h.p3_b2;
+    case 4: return h.p4_r1 | h.p4_g1 | h.p4_b1 | h.p4_r2 | h.p4_g2 | h.p4_b2;
+    case 5: return h.p5_r1 | h.p5_g1 | h.p5_b1 | h.p5_r2 | h.p5_g2 | h.p5_b2;
+    default: return 0;
+  }
+}
+
+// The colour pins of the first `parallel` chains.
+gpio_bits_t ColourBits(const HardwareMapping &h, int parallel) {
+  gpio_bits_t bits = 0;
+  for (int chain = 0; chain < std::min(parallel, 6); ++chain) {
+    bits |= ChainColourBits(h, chain);
+  }
+  return bits;
+}
+
+// Shifts one configuration register of the driver chips: the 16-character
+// pattern along the whole chain, strobe high for its last `latch_clocks`.
+void WriteChipRegister(GPIO *io, const HardwareMapping &h, int columns,
+                       const char *pattern, int latch_clocks,
+                       gpio_bits_t bits_on, gpio_bits_t bits_off) {
+  const gpio_bits_t mask = bits_on | h.strobe;
+  for (int i = 0; i < columns; ++i) {
+    gpio_bits_t value = pattern[i % 16] == '0' ? bits_off : bits_on;
+    if (i >= columns - latch_clocks) value |= h.strobe;
+    io->WriteMaskedBits(value, mask);
+    io->SetBits(h.clock);
+    io->ClearBits(h.clock);
+  }
+  io->ClearBits(h.strobe);
+}
+
+void InitFM6126(GPIO *io, const HardwareMapping &h, int columns) {
+  // Address line A stays high throughout.
+  const gpio_bits_t bits_on = ColourBits(h, 6) | h.a;
+  const gpio_bits_t bits_off = h.a;
+  io->ClearBits(h.clock | h.strobe);
+  WriteChipRegister(io, h, columns, "0111111111111111", 11, bits_on, bits_off);
+  WriteChipRegister(io, h, columns, "0000000001000000", 12, bits_on, bits_off);
+}
+
+void InitFM6127(GPIO *io, const HardwareMapping &h, int columns) {
+  const gpio_bits_t bits_on = ChainColourBits(h, 0);
+  io->ClearBits(h.clock | h.strobe);
+  WriteChipRegister(io, h, columns, "1111111111001110", 11, bits_on, 0);
+  WriteChipRegister(io, h, columns, "1110000001100010", 12, bits_on, 0);
+  WriteChipRegister(io, h, columns, "0101111100000000", 10, bits_on, 0);
+}
+}  // namespace
+
+void Framebuffer::SetOutputForTesting(RowAddressSetter *row_setter,
+                                      PinPulser *pulser) {
+  row_setter_ = row_setter;
+  sOutputEnablePulser = pulser;
+}
+
+void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
+                           bool allow_hardware_pulsing,
+                           int pwm_lsb_nanoseconds, int dither_bits,
+                           int row_address_type) {
+  // Once per process: later matrices share the first one's set-up.
+  if (sOutputEnablePulser != NULL) return;
+
+  const HardwareMapping &h = *hardware_mapping_;
+  gpio_bits_t all_used_bits =
+      h.output_enable | h.clock | h.strobe | ColourBits(h, parallel);
+
+  row_setter_ = CreateRowAddressSetter(row_address_type, rows / 2, h);
+  all_used_bits |= row_setter_->need_bits();
+
+  const bool is_some_adafruit_hat = strncmp(h.name, "adafruit-hat", 12) == 0;
+  const gpio_bits_t result =
+      io->InitOutputs(all_used_bits, is_some_adafruit_hat);
+  RGBM_ASSERT(result == all_used_bits);
+
+  // The lowest dither_bits + 1 planes share the base time, the rest double.
+  std::vector<int> bitplane_timings;
+  int timing_ns = pwm_lsb_nanoseconds;
+  for (int b = 0; b < kBitPlanes; ++b) {
+    bitplane_timings.push_back(timing_ns);
+    if (b >= dither_bits) timing_ns *= 2;
+  }
+  sOutputEnablePulser = PinPulser::Create(io, h.output_enable,
+                                          allow_hardware_pulsing,
+                                          bitplane_timings);
+}
+
+void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
+                                   int columns) {
+  if (panel_type == NULL || panel_type[0] == '\0') return;
+  if (strncasecmp(panel_type, "fm6126", 6) == 0) {
+    InitFM6126(io, *hardware_mapping_, columns);
+  } else if (strncasecmp(panel_type, "fm6127", 6) == 0) {
+    InitFM6127(io, *hardware_mapping_, columns);
+  } else {
+    fprintf(stderr, "Unknown panel type '%s'; typo ?\n", panel_type);
+  }
+}
+
+void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
+  const HardwareMapping &h = *hardware_mapping_;
+  const gpio_bits_t color_clk_mask = ColourBits(h, parallel_) | h.clock;
+  const int start_bit = std::max(pwm_low_bit, kBitPlanes - pwm_bits_);
+  const int even_rows = (double_rows_ + 1) / 2;
+
+  for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
+    int d_row = row_loop;
+    if (scan_mode_ == 1) {  // Interlaced: even rows first, then odd ones.
+      d_row = row_loop < even_rows ? 2 * row_loop
+                                   : 2 * (row_loop - even_rows) + 1;
+    }
+    for (int b = start_bit; b < kBitPlanes; ++b) {
+      const gpio_bits_t *row_data =
+          bitplane_buffer_ +
+          (static_cast<size_t>(d_row) * kBitPlanes + b) * columns_;
+      // Shifting overlaps with the previous plane's light.
+      for (int col = 0; col < columns_; ++col) {
+        io->WriteMaskedBits(row_data[col], color_clk_mask);
+        io->SetBits(h.clock);
+      }
+      io->ClearBits(color_clk_mask);
+
+      sOutputEnablePulser->WaitPulseFinished();
+      row_setter_->SetRowAddress(io, d_row);
+      io->SetBits(h.strobe);
+      io->ClearBits(h.strobe);
+      sOutputEnablePulser->SendPulse(b);
+    }
+  }
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix

@@ -1,0 +1,304 @@
+// GPIO register access on plain-memory registers: store counts, pin
+// functions, reservations, and the refusal to map a board that is not a
+// Raspberry Pi 1 to 4.
+#include "gpio.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "plain-registers.h"
+
+namespace rgb_matrix {
+namespace {
+
+using testing_support::AccessRecorder;
+using testing_support::PlainRegisters;
+using testing_support::TestRoot;
+
+class GpioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gpio_.Init(slowdown_)); }
+  TestRoot root_;
+  PlainRegisters regs_;
+  int slowdown_ = 0;
+  GPIO gpio_;
+};
+
+struct StoreCase {
+  int slowdown;
+  uint32_t value;
+  uint32_t mask;  // For WriteMaskedBits.
+};
+void PrintTo(const StoreCase &c, std::ostream *os) {
+  *os << "slowdown " << c.slowdown << " value " << c.value << " mask "
+      << c.mask;
+}
+
+class GpioStoreTest : public ::testing::TestWithParam<StoreCase> {
+ protected:
+  TestRoot root_;
+  PlainRegisters regs_;
+};
+
+// Each register write is one store plus one per slowdown step; an empty
+// bit set writes nothing.
+TEST_P(GpioStoreTest, WritesRepeatPerSlowdown) {
+  const StoreCase c = GetParam();
+  GPIO gpio;
+  ASSERT_TRUE(gpio.Init(c.slowdown));
+  const std::vector<uint32_t> repeated(c.value ? c.slowdown + 1 : 0, c.value);
+  {
+    AccessRecorder rec;
+    gpio.SetBits(c.value);
+    EXPECT_EQ(rec.StoresTo(regs_.gpset()), repeated);
+    EXPECT_EQ(rec.StoreCount(), repeated.size());
+  }
+  {
+    AccessRecorder rec;
+    gpio.ClearBits(c.value);
+    EXPECT_EQ(rec.StoresTo(regs_.gpclr()), repeated);
+    EXPECT_EQ(rec.StoreCount(), repeated.size());
+  }
+  {
+    AccessRecorder rec;
+    gpio.WriteMaskedBits(c.value, c.mask);
+    const uint32_t clear = ~c.value & c.mask, set = c.value & c.mask;
+    EXPECT_EQ(rec.StoresTo(regs_.gpclr()),
+              std::vector<uint32_t>(clear ? c.slowdown + 1 : 0, clear));
+    EXPECT_EQ(rec.StoresTo(regs_.gpset()),
+              std::vector<uint32_t>(set ? c.slowdown + 1 : 0, set));
+    // Clearing comes first.
+    const auto all = rec.accesses();
+    if (clear && set) {
+      EXPECT_EQ(all.front().reg, regs_.gpclr());
+    }
+    EXPECT_EQ(all.size(), (clear ? c.slowdown + 1u : 0u) +
+                              (set ? c.slowdown + 1u : 0u));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slowdowns, GpioStoreTest,
+    ::testing::Values(StoreCase{0, 0x0, 0xFF}, StoreCase{0, 0x12, 0x0},
+                      StoreCase{0, 0x12, 0x36}, StoreCase{2, 0x12, 0x36},
+                      StoreCase{4, 0x80000001, 0xFFFFFFFF},
+                      StoreCase{5, 0x0F, 0x0F}, StoreCase{1, 0x0, 0xF0}));
+
+TEST_F(GpioTest, OutputsGetFunctionOneAndAreGrantedOnce) {
+  const uint32_t pins = (1u << 0) | (1u << 9) | (1u << 10) | (1u << 27) |
+                        (1u << 31);
+  regs_.gpio[2] = 0x3FFFFFFF;  // Pins 20..29 in some other function.
+  EXPECT_EQ(gpio_.InitOutputs(pins), pins);
+  for (int pin = 0; pin < 32; ++pin) {
+    if (pins & (1u << pin)) {
+      EXPECT_EQ(regs_.Function(pin), 1u) << pin;
+    }
+  }
+  EXPECT_EQ(regs_.Function(26), 7u);  // Neighbours untouched.
+  EXPECT_EQ(regs_.Function(28), 7u);
+  EXPECT_EQ(regs_.Function(1), 0u);
+  // Asked again: nothing new is granted, nothing changes.
+  AccessRecorder rec;
+  EXPECT_EQ(gpio_.InitOutputs(pins), 0u);
+  EXPECT_EQ(rec.StoreCount(), 0u);
+}
+
+TEST_F(GpioTest, InputsAndOutputsExcludeEachOther) {
+  regs_.gpio[0] = 0x3FFFFFFF;
+  EXPECT_EQ(gpio_.RequestInputs(0x0F), 0x0Fu);
+  EXPECT_EQ(regs_.Function(2), 0u);
+  EXPECT_EQ(regs_.Function(4), 7u);
+  EXPECT_EQ(gpio_.InitOutputs(0x3C), 0x30u);
+  EXPECT_EQ(gpio_.RequestInputs(0x33), 0x0u);
+  EXPECT_EQ(gpio_.RequestInputs(0x1C0), 0x1C0u);
+}
+
+TEST_F(GpioTest, ReadReportsOnlyGrantedInputsWithOneLoad) {
+  gpio_.RequestInputs(0x0C);
+  gpio_.InitOutputs(0x30);
+  *regs_.gplev() = 0xFFFFFFFF;
+  AccessRecorder rec;
+  EXPECT_EQ(gpio_.Read(), 0x0Cu);
+  EXPECT_EQ(rec.accesses().size(), 1u);
+  EXPECT_EQ(rec.LoadsOf(regs_.gplev()), 1);
+}
+
+struct AdafruitCase {
+  const char *name;
+  uint32_t first_mask;  // With the transition rule.
+  bool gpio4_output;    // GPIO 4 granted by the first call.
+  uint32_t then_pin4;   // Granted by a later plain request for GPIO 4.
+};
+
+void PrintTo(const AdafruitCase &c, std::ostream *os) { *os << c.name; }
+
+class AdafruitRuleTest : public ::testing::TestWithParam<AdafruitCase> {
+ protected:
+  TestRoot root_;
+  PlainRegisters regs_;
+};
+
+// Output enable on GPIO 18 keeps GPIO 4 an input and out of reach; a
+// mapping that uses GPIO 4 gets it.
+TEST_P(AdafruitRuleTest, UnusedPinOfThePairStaysInput) {
+  const AdafruitCase c = GetParam();
+  GPIO gpio;
+  ASSERT_TRUE(gpio.Init(1));
+  regs_.gpio[0] = 1u << 12;  // GPIO 4 was an output before.
+  regs_.gpio[1] = 1u << 24;  // GPIO 18 too.
+  const uint32_t granted = gpio.InitOutputs(c.first_mask, true);
+  EXPECT_EQ(granted, c.first_mask);
+  EXPECT_EQ(regs_.Function(4), c.gpio4_output ? 1u : 0u);
+  EXPECT_EQ(regs_.Function(18), (c.first_mask & (1u << 18)) ? 1u : 0u);
+  EXPECT_EQ(gpio.InitOutputs(1u << 4, false), c.then_pin4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, AdafruitRuleTest,
+    ::testing::Values(AdafruitCase{"pwm", (1u << 18) | (1u << 17), false, 0},
+                      AdafruitCase{"hat2", (1u << 4) | (1u << 17), true, 0},
+                      AdafruitCase{"neither", 1u << 17, false, 0}),
+    [](const ::testing::TestParamInfo<AdafruitCase> &info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(GpioTest, TransitionRuleResetsBothPinsOnEveryCall) {
+  EXPECT_EQ(gpio_.InitOutputs((1u << 4) | (1u << 18), true),
+            (1u << 4) | (1u << 18));
+  EXPECT_EQ(gpio_.InitOutputs(1u << 18, true), 0u);
+  EXPECT_EQ(regs_.Function(4), 0u);
+  EXPECT_EQ(regs_.Function(18), 0u);
+}
+
+TEST(GpioOneWireTest, WarnsWhenGpio4MeetsTheOneWireDriver) {
+  struct {
+    const char *modules;
+    uint32_t mask;
+    bool warned;
+  } cases[] = {
+      {"w1_gpio 16384 0 - Live 0x0\n", 1u << 4, true},
+      {"w1_gpio 16384 0 - Live 0x0\n", 1u << 5, false},
+      {"snd 1 0 - Live\nw1_therm 1 0 - Live\n", 1u << 4, false},
+  };
+  for (const auto &c : cases) {
+    TestRoot root;
+    PlainRegisters regs;
+    root.Write("/proc/modules", c.modules);
+    GPIO gpio;
+    ASSERT_TRUE(gpio.Init(0));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(gpio.InitOutputs(c.mask), c.mask);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("one-wire protocol enabled") != std::string::npos,
+              c.warned)
+        << c.modules;
+  }
+}
+
+TEST(GpioUninitializedTest, RequestsBeforeInitGrantNothing) {
+  TestRoot root;
+  internal::UsePlainMemoryRegisters(nullptr, nullptr, nullptr, nullptr);
+  GPIO gpio;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(gpio.InitOutputs(0xF0), 0u);
+  EXPECT_EQ(gpio.RequestInputs(0x0F), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Attempt to init outputs but not yet Init()-ialized.\n"
+            "Attempt to init inputs but not yet Init()-ialized.\n");
+}
+
+TEST(LinuxModuleTest, FindsModulesByPrefixOfALine) {
+  TestRoot root;
+  EXPECT_FALSE(LinuxHasModuleLoaded("snd_bcm2835"));  // No /proc/modules.
+  root.Write("/proc/modules",
+             "i2c_dev 20480 0 - Live 0x0\nsnd_bcm2835 24576 1 - Live 0x0\n");
+  EXPECT_TRUE(LinuxHasModuleLoaded("snd_bcm2835"));
+  EXPECT_TRUE(LinuxHasModuleLoaded("snd_bcm"));
+  EXPECT_TRUE(LinuxHasModuleLoaded("i2c_dev"));
+  EXPECT_FALSE(LinuxHasModuleLoaded("bcm2835"));
+  EXPECT_FALSE(LinuxHasModuleLoaded("w1_gpio"));
+}
+
+TEST(MicrosecondCounterTest, ReadsTheSystemTimerWhenMapped) {
+  TestRoot root;
+  {
+    PlainRegisters regs;
+    regs.timer[1] = 0xFFFFFFF0u;  // CLO.
+    EXPECT_EQ(GetMicrosecondCounter(), 0xFFFFFFF0u);
+  }
+  // Unmapped: the monotonic clock, advancing.
+  const uint32_t a = GetMicrosecondCounter();
+  usleep(2000);
+  const uint32_t passed = GetMicrosecondCounter() - a;
+  EXPECT_GE(passed, 2000u);
+  EXPECT_LT(passed, 10000000u);
+}
+
+// Without the emulated board, a machine that is not identified as a
+// Raspberry Pi 1 to 4 maps nothing and writes nothing under /proc or /sys.
+// Each case in its own process: the board is decided once per process.
+struct BoardCase {
+  const char *name;
+  const char *cpuinfo;  // NULL: no /proc/cpuinfo.
+  const char *refusal;  // Expected in the message; NULL: no refusal.
+};
+
+void PrintTo(const BoardCase &c, std::ostream *os) { *os << c.name; }
+
+class RealBoardSafetyTest : public ::testing::TestWithParam<BoardCase> {};
+
+// Runs in the child: exits 0 when nothing was mapped or written and the
+// message is as expected.
+[[noreturn]] void RunBoardCase(const BoardCase &c) {
+  unsetenv("RGB_MATRIX_EMULATOR");
+  TestRoot root;
+  if (c.cpuinfo) root.Write("/proc/cpuinfo", c.cpuinfo);
+  root.Write("/proc/sys/kernel/sched_rt_runtime_us", "950000\n");
+  root.Write("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
+             "ondemand\n");
+  GPIO gpio;
+  bool init = true;
+  bool pulser = true;
+  const std::string err = testing_support::StderrOf([&]() {
+    init = gpio.Init(1);
+    pulser = PinPulser::Create(&gpio, 1u << 18, true, {130}) != nullptr;
+  });
+  bool ok = !init && !pulser && internal::s_GPIO_registers == nullptr;
+  ok = ok && root.Read("/proc/sys/kernel/sched_rt_runtime_us") == "950000\n";
+  ok = ok && root.Read("/sys/devices/system/cpu/cpu3/cpufreq/"
+                       "scaling_governor") == "ondemand\n";
+  if (c.refusal) {
+    ok = ok && err.find(c.refusal) != std::string::npos &&
+         err.find("RGB_MATRIX_EMULATOR") != std::string::npos;
+  } else {
+    ok = ok && err.find("RGB_MATRIX_EMULATOR") == std::string::npos;
+  }
+  if (!ok) fprintf(stderr, "init %d pulser %d, said: %s", init, pulser,
+                   err.c_str());
+  exit(ok ? 0 : 1);
+}
+
+TEST_P(RealBoardSafetyTest, RefusesToMapUnknownBoards) {
+  EXPECT_EXIT(RunBoardCase(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, RealBoardSafetyTest,
+    ::testing::Values(
+        BoardCase{"NoRevision", nullptr, "not identified as a Raspberry Pi"},
+        BoardCase{"X86Cpuinfo", "processor\t: 0\nvendor_id\t: GenuineIntel\n",
+                  "not identified as a Raspberry Pi"},
+        BoardCase{"Pi5", "processor\t: 0\nRevision\t: d04170\n",
+                  "Raspberry Pi 5 family"},
+        BoardCase{"Pi500", "processor\t: 0\nRevision\t: d04190\n",
+                  "Raspberry Pi 5 family"},
+        // A Pi 4 whose device files are absent (they are, under a test
+        // root): not refused, but nothing can be mapped either.
+        BoardCase{"Pi4WithoutDeviceFiles",
+                  "processor\t: 0\nRevision\t: c03111\n", nullptr}),
+    [](const ::testing::TestParamInfo<BoardCase> &info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace rgb_matrix
