@@ -1,0 +1,52 @@
+// air-file-display: the four-quadrant air-quality dashboard fed from the two
+// text files that the station's sensor software rewrites.
+#ifndef AIR_FILE_DISPLAY_FILE_DISPLAY_H
+#define AIR_FILE_DISPLAY_FILE_DISPLAY_H
+
+#include <atomic>
+#include <string>
+
+#include "canvas.h"
+#include "led-matrix.h"
+
+namespace air_file_display {
+
+// The cycle runs while this holds; signal_handler clears it.
+extern std::atomic<bool> running;
+
+void signal_handler(int signal_number);
+
+// "Welcome to" and "Brizel" for two seconds; without fonts, blank and no
+// pause.
+void draw_welcome_screen(rgb_matrix::Canvas *canvas);
+
+// Clears the canvas and paints the whole dashboard: labels, the value texts
+// as they were read, and a status word under each value that rates.
+void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
+                 const std::string &pm25, const std::string &pm1,
+                 const std::string &co2);
+
+enum class Quantity { kPm10, kPm25, kPm1, kCo2 };
+
+// A status word and its colour; `word` is null when the value gets none.
+struct Status {
+  const char *word;
+  rgb_matrix::Color color;
+};
+
+// Rates a value text by the number it begins with. NaN, and a text that does
+// not begin with a number or whose number lies outside the float range, get
+// no word.
+Status RateValue(Quantity quantity, const std::string &text);
+
+// Reads up to `count` whitespace-separated tokens from the file into
+// texts[0..]; texts whose token is missing keep their content. False when the
+// file cannot be opened.
+bool ReadTokens(const std::string &path, std::string *const texts[], int count);
+
+// The program: --led-* flags override the station options.
+int FileDisplayMain(int argc, char **argv);
+
+}  // namespace air_file_display
+
+#endif  // AIR_FILE_DISPLAY_FILE_DISPLAY_H

@@ -1,0 +1,178 @@
+// The dashboard logic of air-file-display on in-memory canvases: rating of
+// the value texts, reading the input files, and the painted screen.
+#include "file-display.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dashboard-layout.h"
+#include "memory-canvas.h"
+#include "panel-picture.h"
+#include "program-run.h"
+
+namespace air_file_display {
+namespace {
+
+using program_testing::MemoryCanvas;
+using rgb_matrix::Color;
+
+struct RatingCase {
+  Quantity quantity;
+  const char *text;
+  const char *word;  // null: no status word
+  Color color;
+};
+
+void PrintTo(const RatingCase &c, std::ostream *os) {
+  *os << '"' << c.text << '"';
+}
+
+class RateValueTest : public ::testing::TestWithParam<RatingCase> {};
+
+TEST_P(RateValueTest, RatesTheNumberTheTextBeginsWith) {
+  const RatingCase &c = GetParam();
+  const Status status = RateValue(c.quantity, c.text);
+  if (c.word == nullptr) {
+    EXPECT_EQ(status.word, nullptr) << c.text << " rated " << status.word;
+    return;
+  }
+  ASSERT_NE(status.word, nullptr) << c.text;
+  EXPECT_STREQ(status.word, c.word) << c.text;
+  EXPECT_TRUE(program_testing::SameColor(status.color, c.color)) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RateValueTest,
+    ::testing::Values(
+        RatingCase{Quantity::kPm10, "14.99", "BON", kTestGreen},
+        RatingCase{Quantity::kPm10, "0015", "MOYEN", kTestYellow},
+        RatingCase{Quantity::kPm10, "30", "DEGRADE", kTestOrange},
+        RatingCase{Quantity::kPm10, "75", "MAUVAIS", kTestRed},
+        RatingCase{Quantity::kPm10, "inf", "MAUVAIS", kTestRed},
+        RatingCase{Quantity::kPm10, "-1", "BON", kTestGreen},
+        RatingCase{Quantity::kPm10, "12.5abc", "BON", kTestGreen},
+        RatingCase{Quantity::kPm25, "10", "MOYEN", kTestYellow},
+        RatingCase{Quantity::kPm25, "49.9", "DEGRADE", kTestOrange},
+        RatingCase{Quantity::kPm1, "20", "DEGRADE", kTestOrange},
+        RatingCase{Quantity::kPm1, "50", "MAUVAIS", kTestRed},
+        RatingCase{Quantity::kCo2, "799", "BON", kTestGreen},
+        RatingCase{Quantity::kCo2, "800", "AERER SVP", kTestOrange},
+        RatingCase{Quantity::kCo2, "1500", "AERER VITE", kTestRed},
+        // Values that rate as nothing: NaN and texts that give no float.
+        RatingCase{Quantity::kPm10, "nan", nullptr, Color()},
+        RatingCase{Quantity::kCo2, "NAN", nullptr, Color()},
+        RatingCase{Quantity::kPm10, "abc", nullptr, Color()},
+        RatingCase{Quantity::kPm10, "", nullptr, Color()},
+        RatingCase{Quantity::kPm10, "1e39", nullptr, Color()},
+        RatingCase{Quantity::kCo2, "-1e39", nullptr, Color()},
+        RatingCase{Quantity::kPm1, "1e-50", nullptr, Color()}));
+
+struct TokenCase {
+  const char *content;  // null: no file
+  std::vector<std::string> texts;
+};
+
+TEST(ReadTokensTest, ReplacesOnlyTheTextsWhoseTokenIsThere) {
+  const std::string long_token(1000, '7');
+  const TokenCase cases[] = {
+      {"12.5 25 8\n", {"12.5", "25", "8"}},
+      {" \n\t12.5\r\n25\n", {"12.5", "25", "old3"}},
+      {"", {"old1", "old2", "old3"}},
+      {"1 2 3 4 5\n", {"1", "2", "3"}},
+      {"nan 0015 x9", {"nan", "0015", "x9"}},
+      {long_token.c_str(), {long_token.substr(0, 256), "old2", "old3"}},
+  };
+  program_testing::TempDir dir;
+  for (const TokenCase &c : cases) {
+    const std::string path = dir.File("input.txt");
+    program_testing::WriteFile(path, c.content);
+    std::string a = "old1", b = "old2", d = "old3";
+    std::string *const texts[3] = {&a, &b, &d};
+    EXPECT_TRUE(ReadTokens(path, texts, 3));
+    EXPECT_EQ(std::vector<std::string>({a, b, d}), c.texts) << c.content;
+  }
+  std::string kept = "kept";
+  std::string *const one[1] = {&kept};
+  EXPECT_FALSE(ReadTokens(dir.File("missing.txt"), one, 1));
+  EXPECT_EQ(kept, "kept");
+}
+
+class DrawScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The build tree holds matrix/fonts/ as a station root does.
+    const char *build = getenv("STATION_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    setenv("BRIZEL_STATION_ROOT", build, 1);
+  }
+  void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
+
+  MemoryCanvas Expected(const ExpectedQuadrant (&q)[4]) {
+    MemoryCanvas expected(128, 64);
+    program_testing::DrawScreenTexts(fonts_, DashboardTexts(q), &expected);
+    return expected;
+  }
+
+  program_testing::BuildFonts fonts_;
+};
+
+TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
+  const struct {
+    const char *values[4];
+    ExpectedQuadrant quadrants[4];
+  } cases[] = {
+      {{"12.5", "25", "8", "900"},
+       {{"12.5", "BON", kTestGreen},
+        {"25", "DEGRADE", kTestOrange},
+        {"8", "BON", kTestGreen},
+        {"900", "AERER SVP", kTestOrange}}},
+      {{"0015", "nan", "abc", "1e39"},
+       {{"0015", "MOYEN", kTestYellow},
+        {"nan", "", Color()},
+        {"abc", "", Color()},
+        {"1e39", "", Color()}}},
+  };
+  for (const auto &c : cases) {
+    MemoryCanvas canvas(128, 64);
+    canvas.Fill(50, 50, 50);  // The whole panel is repainted.
+    draw_screen(&canvas, c.values[0], c.values[1], c.values[2], c.values[3]);
+    EXPECT_EQ(program_testing::ComparePictures(Expected(c.quadrants), canvas),
+              "")
+        << c.values[0];
+  }
+}
+
+// Which text a pixel belongs to: its colour and its quadrant.
+using TextKey = std::tuple<int, int, int, bool, bool>;
+
+std::vector<TextKey> TextOrder(const MemoryCanvas &canvas) {
+  std::vector<TextKey> order;
+  for (const program_testing::PixelWrite &w : canvas.writes()) {
+    if (!(w.color.r || w.color.g || w.color.b)) continue;
+    const TextKey key(w.color.r, w.color.g, w.color.b, w.x >= 64, w.y >= 32);
+    if (order.empty() || order.back() != key) order.push_back(key);
+  }
+  return order;
+}
+
+TEST_F(DrawScreenTest, DrawsLabelsAfterValuesExceptForPm25) {
+  MemoryCanvas canvas(128, 64);
+  draw_screen(&canvas, "12.5", "25", "8", "1600");
+  const bool left = false, right = true, top = false, bottom = true;
+  const std::vector<TextKey> want = {
+      {255, 255, 255, left, top},    {0, 255, 0, left, top},
+      {0, 255, 255, left, top},      {0, 255, 255, right, top},
+      {255, 255, 255, right, top},   {255, 165, 0, right, top},
+      {255, 255, 255, left, bottom}, {0, 255, 0, left, bottom},
+      {0, 255, 255, left, bottom},   {255, 255, 255, right, bottom},
+      {255, 0, 0, right, bottom},    {0, 255, 255, right, bottom},
+  };
+  EXPECT_EQ(TextOrder(canvas), want);
+}
+
+}  // namespace
+}  // namespace air_file_display

@@ -1,0 +1,217 @@
+// The frame painter of the boot reveal and the picture loader, on in-memory
+// canvases and pictures made here with GraphicsMagick.
+#include "split-reveal.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "memory-canvas.h"
+
+namespace boot_splash {
+namespace {
+
+using program_testing::MemoryCanvas;
+using rgb_matrix::Color;
+
+// Every pixel of the picture tells its own row and column, so a painted
+// canvas pixel shows which picture pixel it came from.
+Color PictureColor(int x, int y) { return Color(y * 3 + 1, x + 1, 200); }
+
+Magick::Image MakeTellingPicture(int width, int height) {
+  Magick::Image image(Magick::Geometry(width, height), Magick::Color(0, 0, 0));
+  image.type(Magick::TrueColorType);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Color c = PictureColor(x, y);
+      image.pixelColor(x, y, Magick::Color(c.r * 257, c.g * 257, c.b * 257));
+    }
+  }
+  return image;
+}
+
+// Canvas rows [first, last) show picture row (canvas row + shift).
+struct RowSpan {
+  int first, last, shift;
+};
+
+struct RevealCase {
+  const char *name;
+  int canvas_height, picture_width, picture_height;
+  float progress;
+  std::vector<RowSpan> shown;
+};
+
+void PrintTo(const RevealCase &c, std::ostream *os) { *os << c.name; }
+
+class SplitRevealTest : public ::testing::TestWithParam<RevealCase> {};
+
+TEST_P(SplitRevealTest, PaintsRevealedRowsAtTheirFinalPlace) {
+  const RevealCase &c = GetParam();
+  MemoryCanvas canvas(128, c.canvas_height);
+  canvas.Fill(9, 9, 9);  // The painter clears what was there before.
+  CopyImageToCanvasWithSplitReveal(
+      MakeTellingPicture(c.picture_width, c.picture_height), &canvas,
+      c.progress);
+  for (int y = 0; y < c.canvas_height; ++y) {
+    const RowSpan *span = nullptr;
+    for (const RowSpan &s : c.shown) {
+      if (y >= s.first && y < s.last) span = &s;
+    }
+    for (int x = 0; x < 128; ++x) {
+      const Color want = (span && x < c.picture_width)
+                             ? PictureColor(x, y + span->shift)
+                             : Color();
+      const Color got = canvas.At(x, y);
+      ASSERT_TRUE(program_testing::SameColor(got, want))
+          << "pixel " << x << "," << y << " is " << int(got.r) << ","
+          << int(got.g) << "," << int(got.b);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SplitRevealTest,
+    ::testing::Values(
+        RevealCase{"FirstFrameIsBlank", 64, 128, 64, 0.0f, {}},
+        RevealCase{"ThreeQuartersShows24RowsFromEachEdge",
+                   64,
+                   128,
+                   64,
+                   0.75f,
+                   {{0, 24, 0}, {40, 64, 0}}},
+        RevealCase{
+            "LastFrameShowsWholePicture", 64, 128, 64, 1.0f, {{0, 64, 0}}},
+        RevealCase{"OddHeightLeavesMiddleRowBlack",
+                   65,
+                   128,
+                   65,
+                   1.0f,
+                   {{0, 32, 0}, {33, 65, 0}}},
+        RevealCase{"OddHeightThreeQuarters",
+                   65,
+                   128,
+                   65,
+                   0.75f,
+                   {{0, 24, 0}, {41, 65, 0}}},
+        RevealCase{
+            "HalfHeightPictureStaysInTopHalf", 64, 128, 32, 1.0f, {{0, 32, 0}}},
+        RevealCase{"ShortPicturePressedAgainstBottomEdge",
+                   64,
+                   128,
+                   48,
+                   1.0f,
+                   {{0, 32, 0}, {48, 64, -16}}},
+        RevealCase{"NarrowPictureLeavesRightColumnsBlack",
+                   64,
+                   40,
+                   64,
+                   1.0f,
+                   {{0, 64, 0}}}),
+    [](const ::testing::TestParamInfo<RevealCase> &info) {
+      return std::string(info.param.name);
+    });
+
+struct AlphaCase {
+  Magick::Quantum opacity;  // 0 is opaque.
+  bool drawn;
+};
+
+TEST(SplitRevealAlpha, DrawsOnlyNearlyOpaquePixels) {
+  const AlphaCase cases[] = {
+      {0, true}, {255, true}, {256, false}, {65535, false}};
+  Magick::Image image(Magick::Geometry(4, 2), Magick::Color(0, 0, 0));
+  image.matte(true);
+  for (int i = 0; i < 4; ++i) {
+    // 25956 / 257 is 100.99: channels are truncated, not rounded.
+    image.pixelColor(i, 0, Magick::Color(65535, 25956, 257, cases[i].opacity));
+    image.pixelColor(i, 1, Magick::Color(65535, 25956, 257, cases[i].opacity));
+  }
+  MemoryCanvas canvas(4, 2);
+  CopyImageToCanvasWithSplitReveal(image, &canvas, 1.0f);
+  for (int i = 0; i < 4; ++i) {
+    const Color want = cases[i].drawn ? Color(255, 100, 1) : Color();
+    EXPECT_TRUE(program_testing::SameColor(canvas.At(i, 0), want))
+        << "opacity " << cases[i].opacity;
+  }
+}
+
+class LoadImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/split-reveal-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override {
+    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+  std::string dir_;
+};
+
+TEST_F(LoadImageTest, ScalesToFitKeepingAspectRatio) {
+  struct {
+    int width, height, want_width, want_height;
+  } const cases[] = {
+      {64, 32, 128, 64},   // 2:1 fills the panel
+      {32, 32, 64, 64},    // taller: all rows, less than the width
+      {256, 32, 128, 16},  // wider: all columns, less than the height
+  };
+  for (const auto &c : cases) {
+    const std::string path = dir_ + "/picture.png";
+    MakeTellingPicture(c.width, c.height).write(path);
+    const std::vector<Magick::Image> images =
+        LoadImageAndScaleImage(path.c_str(), 128, 64);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(int(images[0].columns()), c.want_width) << c.width;
+    EXPECT_EQ(int(images[0].rows()), c.want_height) << c.width;
+  }
+}
+
+TEST_F(LoadImageTest, CoalescesEveryFrameOfAnAnimation) {
+  // The second frame covers only a corner of the first; coalesced, it is a
+  // whole picture with the first frame around the corner.
+  std::vector<Magick::Image> frames;
+  frames.push_back(
+      Magick::Image(Magick::Geometry(16, 8), Magick::Color("red")));
+  frames.push_back(
+      Magick::Image(Magick::Geometry(4, 4), Magick::Color("blue")));
+  frames[1].page(Magick::Geometry(4, 4, 0, 0));
+  const std::string path = dir_ + "/moving.gif";
+  Magick::writeImages(frames.begin(), frames.end(), path);
+  const std::vector<Magick::Image> images =
+      LoadImageAndScaleImage(path.c_str(), 128, 64);
+  ASSERT_EQ(images.size(), 2u);
+  for (const Magick::Image &image : images) {
+    EXPECT_EQ(image.columns(), 128u);
+    EXPECT_EQ(image.rows(), 64u);
+  }
+  const Magick::Color corner = images[1].pixelColor(0, 0);
+  const Magick::Color outside = images[1].pixelColor(100, 50);
+  EXPECT_GT(corner.blueQuantum(), 60000);
+  EXPECT_GT(outside.redQuantum(), 60000);
+}
+
+TEST_F(LoadImageTest, UnreadableFilesGiveNoImages) {
+  const std::string not_image = dir_ + "/notes.png";
+  ASSERT_EQ(system(("echo 'not a picture' > '" + not_image + "'").c_str()), 0);
+  const std::string cases[] = {not_image, dir_ + "/missing.png",
+                               "/" + std::string(5000, 'x')};
+  for (const std::string &path : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadImageAndScaleImage(path.c_str(), 128, 64).empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << path.size();
+  }
+}
+
+}  // namespace
+}  // namespace boot_splash
+
+int main(int argc, char **argv) {
+  Magick::InitializeMagick(argv[0]);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

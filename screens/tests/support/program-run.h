@@ -1,0 +1,98 @@
+// Runs a station program binary on the emulated board for the end-to-end
+// tests: its own environment, its output in files, signals and exit status.
+#ifndef SCREENS_TESTS_SUPPORT_PROGRAM_RUN_H
+#define SCREENS_TESTS_SUPPORT_PROGRAM_RUN_H
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace program_testing {
+
+// A scratch directory, removed with everything in it at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string &path, const std::string &content);
+std::string ReadFile(const std::string &path);
+
+// Makes `root` a station root holding the two station fonts of the build.
+// False when the build's fonts are not there.
+bool MakeStationRoot(const std::string &root);
+
+// Lets the user "daemon" (what the programs drop to) read and write the
+// directory and everything below it.
+void OpenToAll(const std::string &dir);
+
+class ProgramRun {
+ public:
+  // Starts `binary` with `args` (argv[1] on); `env` entries NAME=VALUE are
+  // added to the test's environment, replacing variables of the same name.
+  // stdout and stderr go to files in `output_dir`.
+  ProgramRun(const std::string &binary, const std::vector<std::string> &args,
+             const std::vector<std::string> &env,
+             const std::string &output_dir);
+  ~ProgramRun();  // Kills the program if it still runs.
+  ProgramRun(const ProgramRun &) = delete;
+  ProgramRun &operator=(const ProgramRun &) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void Signal(int signal_number);
+  // Waits for the end up to timeout_ms; false if it still runs.
+  bool WaitForExit(int timeout_ms);
+  bool running();
+  // Valid after WaitForExit: the wait status.
+  bool exited() const;
+  int exit_code() const;
+  int term_signal() const;
+
+  std::string Stdout() const;
+  std::string Stderr() const;
+  // Polls stdout until it contains `text`.
+  bool WaitForStdout(const std::string &text, int timeout_ms) const;
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+  std::string stdout_path_, stderr_path_;
+};
+
+// A scratch station root (with the build's fonts when asked) and a panel
+// picture, for starting programs on the emulated board.
+class EmulatedStation {
+ public:
+  explicit EmulatedStation(bool with_fonts = true);
+  const std::string &root() const { return root_; }
+  std::string png() const { return dir_.File("panel.png"); }
+  std::string File(const std::string &name) const { return dir_.File(name); }
+  // `emulator_settings` come before the png= setting of this station.
+  std::unique_ptr<ProgramRun> Start(
+      const std::string &binary, const std::vector<std::string> &args,
+      const std::string &emulator_settings = "panel=fm6126a") const;
+
+ private:
+  TempDir dir_;
+  std::string root_;
+};
+
+// Polls `condition` every 50 ms until it holds or timeout_ms passed.
+bool WaitUntil(const std::function<bool()> &condition, int timeout_ms);
+
+}  // namespace program_testing
+
+#endif  // SCREENS_TESTS_SUPPORT_PROGRAM_RUN_H

@@ -1,0 +1,34 @@
+#include "welcome-screen.h"
+
+#include <unistd.h>
+
+#include "station-screen.h"
+
+namespace welcome_screen {
+
+void signal_handler(int signal_number) { (void)signal_number; }
+
+void draw_welcome_screen(rgb_matrix::Canvas *canvas) {
+  station_screen::DrawWelcome(canvas, "PLOUF");
+}
+
+int WelcomeScreenMain(int argc, char **argv, bool set_panel_type) {
+  station_screen::CatchStopSignals(signal_handler);
+  rgb_matrix::RGBMatrix::Options options =
+      station_screen::StationMatrixOptions(/*show_refresh_rate=*/true);
+  options.pwm_bits = 1;
+  if (set_panel_type) options.panel_type = "FM6126A";
+  rgb_matrix::RGBMatrix *matrix;
+  {
+    station_screen::StopSignalsToMainThread stop_signals_here;
+    matrix = rgb_matrix::RGBMatrix::CreateFromFlags(&argc, &argv, &options);
+  }
+  if (matrix == nullptr) return 1;
+  draw_welcome_screen(matrix);
+  sleep(10);
+  matrix->Clear();
+  delete matrix;
+  return 0;
+}
+
+}  // namespace welcome_screen
