@@ -1,0 +1,111 @@
+// Replaying a recorded stream of 128 x 64 frames from a file in the page
+// cache, against reading the same file with plain read calls.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "content-streamer.h"
+#include "led-matrix.h"
+
+namespace rgb_matrix {
+namespace {
+
+constexpr int kFrames = 200;
+constexpr double kTargetRatio = 1.2;
+
+// A matrix without GPIO and a file holding kFrames recorded frames.
+class RecordedStream {
+ public:
+  RecordedStream() {
+    RGBMatrix::Options options;
+    options.rows = 64;
+    options.cols = 128;
+    RuntimeOptions runtime;
+    runtime.do_gpio_init = false;
+    matrix_.reset(RGBMatrix::CreateFromOptions(options, runtime));
+    if (!matrix_) abort();
+    playback_ = matrix_->CreateFrameCanvas();
+
+    const char *tmp = getenv("TMPDIR");
+    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/stream-bench-XXXXXX";
+    const int fd = mkstemp(&path_[0]);
+    if (fd < 0) abort();
+    FileStreamIO io(fd);
+    StreamWriter writer(&io);
+    FrameCanvas *frame = matrix_->CreateFrameCanvas();
+    for (int i = 0; i < kFrames; ++i) {
+      frame->Fill(i, 255 - i, i * 7);
+      if (!writer.Stream(*frame, 10000)) abort();
+    }
+    const char *data;
+    frame->Serialize(&data, &record_size_);
+    record_size_ += 32;  // Frame header.
+  }
+  ~RecordedStream() { unlink(path_.c_str()); }
+
+  int Open() const {
+    const int fd = open(path_.c_str(), O_RDONLY);
+    if (fd < 0) abort();
+    return fd;
+  }
+  FrameCanvas *playback() const { return playback_; }
+  size_t record_size() const { return record_size_; }
+  int64_t file_bytes() const { return 32 + kFrames * record_size_; }
+
+ private:
+  std::unique_ptr<RGBMatrix> matrix_;
+  FrameCanvas *playback_;
+  std::string path_;
+  size_t record_size_;
+};
+
+const RecordedStream &Stream() {
+  static const RecordedStream *stream = new RecordedStream();
+  return *stream;
+}
+
+void BM_StreamReplay(benchmark::State &state) {
+  const RecordedStream &stream = Stream();
+  for (auto _ : state) {
+    FileStreamIO io(stream.Open());
+    StreamReader reader(&io);
+    uint32_t hold;
+    int frames = 0;
+    while (reader.GetNext(stream.playback(), &hold)) ++frames;
+    if (frames != kFrames) state.SkipWithError("replay lost frames");
+    benchmark::DoNotOptimize(hold);
+  }
+  state.SetBytesProcessed(state.iterations() * stream.file_bytes());
+  state.counters["target"] = kTargetRatio;
+}
+
+void BM_StreamReplay_Baseline(benchmark::State &state) {
+  const RecordedStream &stream = Stream();
+  std::vector<char> buffer(stream.record_size());
+  for (auto _ : state) {
+    const int fd = stream.Open();
+    int64_t total = 0;
+    ssize_t n;
+    if (read(fd, buffer.data(), 32) != 32) state.SkipWithError("short file");
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0) total += n;
+    close(fd);
+    if (total + 32 != stream.file_bytes()) state.SkipWithError("short read");
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * stream.file_bytes());
+}
+
+BENCHMARK(BM_StreamReplay_Baseline);
+BENCHMARK(BM_StreamReplay);
+
+}  // namespace
+}  // namespace rgb_matrix
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+# Tests of the relocatable objects. Included as rules by the tests folder;
+# run with `cmake -P` it is the check that an object refers to no library
+# symbols but the allowed ones (-DNM=... -DOBJECT=... -DALLOWED=a|b).
+if(CMAKE_SCRIPT_MODE_FILE)
+  execute_process(COMMAND ${NM} -u -C ${OBJECT}
+    OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${OBJECT}")
+  endif()
+  string(REGEX MATCHALL "rgb_matrix::[^\n]*" references "${undefined}")
+  string(REPLACE "|" ";" allowed "${ALLOWED}")
+  foreach(reference ${references})
+    list(FIND allowed "${reference}" index)
+    if(index EQUAL -1)
+      message(SEND_ERROR "${OBJECT} refers to ${reference}")
+    endif()
+  endforeach()
+  message(STATUS "library references of ${OBJECT}: ${references}")
+  return()
+endif()
+
+# Links a relocatable object into a test executable, in front of the library.
+function(station_link_object test_target object_target)
+  get_target_property(object ${object_target} OBJECT_FILE)
+  set_source_files_properties(${object} TARGET_DIRECTORY ${test_target}
+    PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${test_target} PRIVATE ${object})
+  add_dependencies(${test_target} ${object_target})
+endfunction()
+
+# The stream tests run on stream-object.o; the library resolves the rest.
+station_link_object(content-streamer_test stream-object)
+get_target_property(stream_object stream-object OBJECT_FILE)
+add_test(NAME stream-object-references
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECT=${stream_object}
+    "-DALLOWED=rgb_matrix::FrameCanvas::Serialize(char const**, unsigned long*) const|rgb_matrix::FrameCanvas::Deserialize(char const*, unsigned long)"
+    -P ${CMAKE_CURRENT_LIST_FILE})
