@@ -242,7 +242,9 @@ class HardwarePinPulser : public PinPulser {
   }
 
   static void InitPWMDivider(uint32_t divider) {
-    RGBM_ASSERT(divider < (1 << 12));
+    // clang-format off
+    RGBM_ASSERT(divider < (1<<12));
+    // clang-format on
     StoreRegister(s_PWM_registers + kPwmCtl, kPwmStopAndClearFifo);
     // The four clock-manager stores follow each other without a wait.
     StoreRegister(s_CLK_registers + kCmPwmCtl, kCmPassword | kCmKill);

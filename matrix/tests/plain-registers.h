@@ -127,6 +127,9 @@ class AccessRecorder : public internal::RegisterWatcher {
     accesses_.push_back({reg, 0, false});
   }
 
+  // Puts an event of the test's own (tag, value) into the same timeline.
+  void Mark(volatile uint32_t *tag, uint32_t value) { Stored(tag, value); }
+
   std::vector<Access> accesses() {
     std::lock_guard<std::mutex> l(mutex_);
     return accesses_;
