@@ -82,10 +82,11 @@ size_t SplitLines(const char *data, size_t size, bool at_eof, Parse parse) {
   size_t pos = 0;
   while (pos < size) {
     const size_t window = std::min(size - pos, kMaxLinePiece);
-    const void *newline = memchr(data + pos, '\n', window);
-    size_t len;
-    if (newline != nullptr) {
-      len = static_cast<const char *>(newline) - (data + pos) + 1;
+    // A plain loop: BDF lines are mostly a few bytes, too short for memchr.
+    size_t len = 0;
+    while (len < window && data[pos + len] != '\n') ++len;
+    if (len < window) {
+      ++len;  // The newline belongs to the line.
     } else if (window == kMaxLinePiece || at_eof) {
       len = window;
     } else {
@@ -103,9 +104,8 @@ namespace internal {
 
 int ScanKeywordNumbers(const char *line, const char *end, const char *keyword,
                        bool is_unsigned, int count, int32_t *values) {
-  // The string ends at a NUL, as it does for sscanf.
-  const void *nul = memchr(line, '\0', end - line);
-  if (nul != nullptr) end = static_cast<const char *>(nul);
+  // A NUL ends the string for sscanf; here it fails the keyword, white space
+  // and digit tests just as the end does.
   const char *p = line;
   for (; *keyword != '\0'; ++keyword, ++p) {
     if (p >= end || *p != *keyword) return 0;
@@ -119,16 +119,25 @@ int ScanKeywordNumbers(const char *line, const char *end, const char *keyword,
 }
 
 void ParseBitmapRow(const char *line, const char *end, rowbitmap_t *row) {
-  row->reset();
-  int bit = kTopBit;
-  for (const char *p = line; p < end && bit >= 0; ++p, bit -= 4) {
+  constexpr int kMaxDigits = kMaxFontWidth / 4;
+  rowbitmap_t bits;
+  // Up to 16 digits gather in a word, which lands in the row in one shift.
+  uint64_t word = 0;
+  int in_word = 0;
+  int digits = 0;
+  for (const char *p = line; p < end && digits < kMaxDigits; ++p) {
     const int nibble = HexValue(*p);
     if (nibble < 0) break;
-    if (nibble & 8) row->set(bit);
-    if (nibble & 4) row->set(bit - 1);
-    if (nibble & 2) row->set(bit - 2);
-    if (nibble & 1) row->set(bit - 3);
+    word = (word << 4) | nibble;
+    ++digits;
+    if (++in_word == 16) {
+      bits |= rowbitmap_t(word) << (kMaxFontWidth - 4 * digits);
+      word = 0;
+      in_word = 0;
+    }
   }
+  if (in_word > 0) bits |= rowbitmap_t(word) << (kMaxFontWidth - 4 * digits);
+  *row = bits;
 }
 
 // The line-by-line state of one LoadFont call.
@@ -141,20 +150,43 @@ class BdfParser {
   }
 
   void ParseLine(const char *line, const char *end) {
+    // Tests 1-4 each need their keyword's first letter; a line failing
+    // them goes on to the BITMAP, bitmap row and ENDCHAR tests.
     int32_t v[4];
-    if (ScanKeywordNumbers(line, end, "FONTBOUNDINGBOX", false, 4, v) == 4) {
-      font_->font_height_ = v[1];
-      font_->base_line_ = WrapAdd(v[1], v[3]);
-    } else if (ScanKeywordNumbers(line, end, "ENCODING", true, 1, v) == 1) {
-      codepoint_ = static_cast<uint32_t>(v[0]);
-    } else if (ScanKeywordNumbers(line, end, "DWIDTH", false, 2, v) == 2) {
-      template_.device_width = std::min<int>(v[0], kMaxFontWidth);
-      template_.device_height = v[1];
-    } else if (ScanKeywordNumbers(line, end, "BBX", false, 4, v) == 4) {
-      StartGlyph(v[0], v[1], v[2], v[3]);
-    } else if (HasPrefix(line, end, "BITMAP", 6)) {
-      row_ = 0;
-    } else if (current_ != nullptr && row_ >= 0 && row_ < current_->height) {
+    switch (*line) {
+      case 'F':
+        if (ScanKeywordNumbers(line, end, "FONTBOUNDINGBOX", false, 4, v) ==
+            4) {
+          font_->font_height_ = v[1];
+          font_->base_line_ = WrapAdd(v[1], v[3]);
+          return;
+        }
+        break;
+      case 'E':
+        if (ScanKeywordNumbers(line, end, "ENCODING", true, 1, v) == 1) {
+          codepoint_ = static_cast<uint32_t>(v[0]);
+          return;
+        }
+        break;
+      case 'D':
+        if (ScanKeywordNumbers(line, end, "DWIDTH", false, 2, v) == 2) {
+          template_.device_width = std::min<int>(v[0], kMaxFontWidth);
+          template_.device_height = v[1];
+          return;
+        }
+        break;
+      case 'B':
+        if (ScanKeywordNumbers(line, end, "BBX", false, 4, v) == 4) {
+          StartGlyph(v[0], v[1], v[2], v[3]);
+          return;
+        }
+        if (HasPrefix(line, end, "BITMAP", 6)) {
+          row_ = 0;
+          return;
+        }
+        break;
+    }
+    if (current_ != nullptr && row_ >= 0 && row_ < current_->height) {
       ParseBitmapRow(line, end, &current_->bitmap[row_]);
       ++row_;
     } else if (HasPrefix(line, end, "ENDCHAR", 7)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font-fixtures.h"
+#include "led-matrix.h"
 #include "recording-canvas.h"
 #include "utf8-internal.h"
 
@@ -258,6 +259,54 @@ TEST(DrawLine, StepsAlongTheLongerAxisIncludingBothEnds) {
     for (const PixelCall &p : canvas.calls) pixels.push_back({p.x, p.y});
     EXPECT_EQ(c.pixels, pixels);
   }
+}
+
+// On a real frame, text running off every edge lands exactly as the pixels
+// inside the frame that a recording canvas receives.
+TEST(DrawOnFrameCanvas, KeepsThePixelsInsideTheFrame) {
+  RGBMatrix::Options options;
+  options.rows = 16;
+  options.cols = 32;
+  RuntimeOptions runtime;
+  runtime.do_gpio_init = false;
+  std::unique_ptr<RGBMatrix> matrix(
+      RGBMatrix::CreateFromOptions(options, runtime));
+  ASSERT_NE(nullptr, matrix);
+  Font font;
+  std::string glyphs;
+  for (char c : std::string("AB")) {
+    glyphs += BdfGlyph(c, 5, 4, 7, 0, -1, "F0\n90\nF0\n90\n60\n90\nF0\n");
+  }
+  ParseText(&font, BdfFont(glyphs));
+
+  const Color color(200, 100, 50);
+  const Color background(0, 0, 30);
+  auto draw = [&](Canvas *c) {
+    DrawText(c, font, -2, 3, color, &background, "ABAB", 0);
+    DrawText(c, font, 24, 18, color, "BABA");
+    VerticalDrawText(c, font, 30, 2, color, nullptr, "AB", 0);
+    DrawLine(c, -5, 10, 40, 12, color);
+    DrawCircle(c, 16, 8, 9, color);
+  };
+  FrameCanvas *drawn = matrix->CreateFrameCanvas();
+  draw(drawn);
+  RecordingCanvas recording(32, 16);
+  draw(&recording);
+  FrameCanvas *replayed = matrix->CreateFrameCanvas();
+  for (const PixelCall &p : recording.calls) {
+    if (p.x >= 0 && p.x < 32 && p.y >= 0 && p.y < 16) {
+      replayed->SetPixel(p.x, p.y, p.r, p.g, p.b);
+    }
+  }
+  FrameCanvas *blank = matrix->CreateFrameCanvas();
+  auto bytes = [](const FrameCanvas *frame) {
+    const char *data;
+    size_t len;
+    frame->Serialize(&data, &len);
+    return std::string(data, len);
+  };
+  EXPECT_EQ(bytes(replayed), bytes(drawn));
+  EXPECT_NE(bytes(blank), bytes(drawn));
 }
 
 }  // namespace
