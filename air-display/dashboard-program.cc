@@ -1,0 +1,107 @@
+#include "dashboard-program.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "dashboard-screen.h"
+#include "sensor-readings.h"
+#include "station-matrix.h"
+
+namespace air_display {
+
+std::atomic<bool> running(true);
+
+void signal_handler(int) { running = false; }
+
+namespace {
+
+// One progress line: the time stamp, then `text` (which begins with " - ").
+void LogLine(const std::string &text) {
+  std::cout << get_current_time() << text << std::endl;
+}
+
+}  // namespace
+
+void list_database_tables(sqlite3 *db) {
+  std::cout << "====== DATABASE TABLES ======" << std::endl;
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table';",
+                         -1, &stmt, nullptr) != SQLITE_OK) {
+    std::cerr << "Error listing tables: " << sqlite3_errmsg(db) << std::endl;
+  } else {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const unsigned char *name = sqlite3_column_text(stmt, 0);
+      std::cout << "Table: " << (name ? reinterpret_cast<const char *>(name) : "")
+                << std::endl;
+    }
+  }
+  sqlite3_finalize(stmt);
+  std::cout << "============================" << std::endl;
+}
+
+int RunAirDisplay(const std::string &db_path) {
+  std::cout << "===== Starting Brizel Display Program =====" << std::endl;
+  LogLine(" - Program started");
+  signal(SIGINT, signal_handler);
+  signal(SIGTERM, signal_handler);
+
+  LogLine(" - Opening SQLite database at " + db_path);
+  sqlite3 *db = nullptr;
+  if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) {
+    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
+              << std::endl;
+    sqlite3_close(db);
+    return 1;
+  }
+  list_database_tables(db);
+
+  LogLine(" - Initializing LED matrix...");
+  rgb_matrix::RGBMatrix::Options options;
+  rgb_matrix::RuntimeOptions runtime;
+  station::StationMatrixOptions(&options, &runtime);
+  rgb_matrix::RGBMatrix *matrix =
+      rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime);
+  if (matrix == nullptr) {
+    std::cerr << "Error creating LED matrix canvas" << std::endl;
+    sqlite3_close(db);
+    return 1;
+  }
+  LogLine(" - LED matrix initialized successfully");
+  setup_screen(matrix);
+
+  SensorData data;
+  // Overwritten only by successful reads: a failed read shows the last
+  // values again.
+  float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
+  int cycle = 0;
+  LogLine(" - Starting main loop...");
+  while (running) {
+    ++cycle;
+    std::cout << "\n"
+              << get_current_time() << " - Update cycle #" << cycle
+              << " started" << std::endl;
+    const bool npm_ok = get_npm_data(db, pm10, pm25, pm1);
+    const bool co2_ok = get_co2_data(db, co2);
+    if (!npm_ok) {
+      std::cerr << "Error retrieving NPM data from database" << std::endl;
+    }
+    if (!co2_ok) {
+      std::cerr << "Error retrieving CO2 data from database" << std::endl;
+    }
+    update_screen_values(matrix, data, pm10, pm25, pm1, co2);
+    LogLine(" - Update complete, sleeping for 10 seconds...");
+    // A signal cuts the current sleep short.
+    for (int i = 0; i < 10 && running; ++i) sleep(1);
+  }
+
+  LogLine(" - Program terminating, cleaning up...");
+  matrix->Clear();
+  delete matrix;
+  sqlite3_close(db);
+  LogLine(" - Program terminated");
+  return 0;
+}
+
+}  // namespace air_display

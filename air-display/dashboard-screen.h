@@ -1,0 +1,47 @@
+// The screen of air-display: four quadrants (PM10, PM2.5, PM1, CO2), each
+// with a label, the value in the large font and a coloured status word.
+#ifndef AIR_DISPLAY_DASHBOARD_SCREEN_H
+#define AIR_DISPLAY_DASHBOARD_SCREEN_H
+
+#include <string>
+
+#include "canvas.h"
+#include "led-matrix.h"
+
+namespace air_display {
+
+// What is on the screen now, so that an update repaints only what changed.
+struct SensorData {
+  float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
+  std::string pm10_text, pm25_text, pm1_text, co2_text;
+  std::string pm10_status, pm25_status, pm1_status, co2_status;
+  rgb_matrix::Color pm10_color, pm25_color, pm1_color, co2_color;
+};
+
+struct Status {
+  const char *word;
+  rgb_matrix::Color color;
+};
+
+// The French air-quality word and its colour for each quantity. A value
+// that passes no test (NaN) gets the worst class.
+Status Pm10Status(float pm10);
+Status FineParticleStatus(float pm);  // PM2.5 and PM1.
+Status Co2Status(float co2);
+
+// The station's fonts, under the station root.
+const std::string &SmallFontPath();
+const std::string &LargeFontPath();
+
+// Clears the canvas and paints the four labels.
+void setup_screen(rgb_matrix::Canvas *canvas);
+
+// Paints the values and status words that differ from `data`, and notes
+// them in `data`. Afterwards every label, value and status word on the
+// canvas is whole, and nothing of a replaced text remains.
+void update_screen_values(rgb_matrix::Canvas *canvas, SensorData &data,
+                          float pm10, float pm25, float pm1, float co2);
+
+}  // namespace air_display
+
+#endif  // AIR_DISPLAY_DASHBOARD_SCREEN_H

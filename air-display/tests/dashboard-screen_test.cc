@@ -1,0 +1,314 @@
+// The screen of air-display on an in-memory canvas, with the station fonts
+// from the build tree.
+#include "dashboard-screen.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+#include "pixel-canvas.h"
+#include "test-database.h"
+
+namespace air_display {
+namespace {
+
+using dashboard_test::CaptureConsole;
+using dashboard_test::ConsoleOutput;
+using dashboard_test::PixelCanvas;
+using dashboard_test::Rgb;
+using rgb_matrix::Color;
+
+// The build tree holds matrix/fonts/, so it serves as the station root.
+const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+
+const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kGreen{0, 255, 0},
+    kYellow{255, 255, 0}, kOrange{255, 165, 0}, kRed{255, 0, 0};
+
+bool SameColor(const Color &c, const Rgb &rgb) {
+  return c.r == rgb.r && c.g == rgb.g && c.b == rgb.b;
+}
+
+TEST(StatusRules, WordAndColourByValue) {
+  const float nan = std::nanf("");
+  const struct {
+    Status (*rule)(float);
+    float value;
+    const char *word;
+    Rgb color;
+  } cases[] = {
+      {Pm10Status, -1, "BON", kGreen},
+      {Pm10Status, 14.99f, "BON", kGreen},
+      {Pm10Status, 15, "MOYEN", kYellow},
+      {Pm10Status, 30, "DEGRADE", kOrange},
+      {Pm10Status, 74.9f, "DEGRADE", kOrange},
+      {Pm10Status, 75, "MAUVAIS", kRed},
+      {Pm10Status, nan, "MAUVAIS", kRed},
+      {FineParticleStatus, 9.99f, "BON", kGreen},
+      {FineParticleStatus, 10, "MOYEN", kYellow},
+      {FineParticleStatus, 20, "DEGRADE", kOrange},
+      {FineParticleStatus, 50, "MAUVAIS", kRed},
+      {FineParticleStatus, nan, "MAUVAIS", kRed},
+      {Co2Status, 799.9f, "BON", kGreen},
+      {Co2Status, 800, "AERER SVP", kOrange},
+      {Co2Status, 1499, "AERER SVP", kOrange},
+      {Co2Status, 1500, "AERER VITE", kRed},
+      {Co2Status, nan, "AERER VITE", kRed},
+  };
+  for (const auto &c : cases) {
+    Status status = c.rule(c.value);
+    EXPECT_STREQ(c.word, status.word) << c.value;
+    EXPECT_TRUE(SameColor(status.color, c.color)) << c.value;
+  }
+}
+
+// What a quadrant shows, and where (baselines with the station fonts).
+struct Shown {
+  int x, band;
+  const char *label;
+  std::string value;
+  std::string status;
+  Rgb status_color;
+};
+
+struct Screen {
+  float pm10, pm25, pm1, co2;
+  // As the station shows them.
+  std::vector<Shown> Quadrants() const;
+};
+
+std::string Fixed(float v, int decimals) {
+  char text[64];
+  snprintf(text, sizeof(text), "%.*f", decimals, v);
+  return text;
+}
+
+std::vector<Shown> Screen::Quadrants() const {
+  auto color = [](const Status &s) {
+    return Rgb{s.color.r, s.color.g, s.color.b};
+  };
+  return {
+      {0, 0, "PM10 \u00b5g/m\u00b3", Fixed(pm10, 1), Pm10Status(pm10).word,
+       color(Pm10Status(pm10))},
+      {64, 0, "PM2.5 \u00b5g/m\u00b3", Fixed(pm25, 1),
+       FineParticleStatus(pm25).word, color(FineParticleStatus(pm25))},
+      {0, 33, "PM1 \u00b5g/m\u00b3", Fixed(pm1, 1), FineParticleStatus(pm1).word,
+       color(FineParticleStatus(pm1))},
+      {64, 33, "CO\u2082 ppm", Fixed(co2, 0), Co2Status(co2).word,
+       color(Co2Status(co2))},
+  };
+}
+
+// One text drawn alone, foreground only, on a blank canvas: the pixels
+// that make it whole. Kept to the 64 columns of its quadrant.
+struct Ink {
+  std::string what;
+  PixelCanvas canvas;
+  Rgb color;
+};
+
+class FontsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(small_.LoadFont(SmallFontPath().c_str())) << SmallFontPath();
+    ASSERT_TRUE(large_.LoadFont(LargeFontPath().c_str())) << LargeFontPath();
+    ASSERT_EQ(7, small_.baseline());
+    ASSERT_EQ(14, large_.baseline());
+  }
+
+  void AddInk(std::vector<Ink> *inks, const rgb_matrix::Font &font, int x,
+              int y, const std::string &text, Rgb color) {
+    inks->push_back({text, PixelCanvas(), color});
+    PixelCanvas whole;
+    rgb_matrix::DrawText(&whole, font, x, y, Color(color.r, color.g, color.b),
+                         nullptr, text.c_str(), 0);
+    for (int px = x; px < x + 64 && px < 128; ++px) {
+      for (int py = 0; py < 64; ++py) {
+        Rgb p = whole.at(px, py);
+        inks->back().canvas.SetPixel(px, py, p.r, p.g, p.b);
+      }
+    }
+  }
+
+  std::vector<Ink> Inks(const Screen &screen) {
+    std::vector<Ink> inks;
+    for (const Shown &q : screen.Quadrants()) {
+      AddInk(&inks, small_, q.x, 6 + q.band, q.label, kCyan);
+      AddInk(&inks, large_, q.x, 21 + q.band, q.value, kWhite);
+      AddInk(&inks, small_, q.x, 31 + q.band, q.status, q.status_color);
+    }
+    return inks;
+  }
+
+  // Every text of the screen whole, and no lit pixel that belongs to none.
+  void ExpectShows(const PixelCanvas &panel, const Screen &screen) {
+    std::vector<Ink> inks = Inks(screen);
+    for (const Ink &ink : inks) {
+      int missing = 0;
+      for (int x = 0; x < 128; ++x) {
+        for (int y = 0; y < 64; ++y) {
+          if (!ink.canvas.at(x, y).dark() && panel.at(x, y) != ink.color) {
+            ++missing;
+          }
+        }
+      }
+      EXPECT_EQ(0, missing) << "pixels of \"" << ink.what << "\" missing";
+    }
+    int stray = 0;
+    std::string first_stray;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        if (panel.at(x, y).dark()) continue;
+        bool belongs = false;
+        for (const Ink &ink : inks) belongs |= !ink.canvas.at(x, y).dark();
+        if (!belongs && stray++ == 0) {
+          first_stray = std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+    }
+    EXPECT_EQ(0, stray) << "lit pixels of no text, the first at "
+                        << first_stray;
+  }
+
+  rgb_matrix::Font small_, large_;
+};
+
+using DashboardScreenTest = FontsTest;
+
+TEST_F(DashboardScreenTest, SetupPaintsTheFourLabels) {
+  PixelCanvas panel;
+  ConsoleOutput output = CaptureConsole([&] { setup_screen(&panel); });
+  EXPECT_TRUE(std::regex_match(
+      output.out,
+      std::regex("[-0-9: ]{19} - Setting up initial screen layout\\.\\.\\.\n"
+                 "  Drew PM10 label\n  Drew PM2\\.5 label\n"
+                 "  Drew PM1 label\n  Drew CO2 label\n")))
+      << output.out;
+  EXPECT_EQ(1, panel.fills);
+  // Only the labels: each whole, nothing else lit.
+  std::vector<Ink> inks = Inks({0, 0, 0, 0});
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      bool label = false;
+      for (size_t i = 0; i < inks.size(); i += 3) {
+        label |= !inks[i].canvas.at(x, y).dark();
+      }
+      EXPECT_EQ(label ? kCyan : Rgb(), panel.at(x, y)) << x << ", " << y;
+    }
+  }
+  // The tails of µ and g reach the label cell's last row, which the value
+  // cell shares.
+  EXPECT_NE(std::string(60, '.') + "\n", panel.Picture(0, 7, 60, 1));
+}
+
+TEST_F(DashboardScreenTest, FirstUpdatePaintsEveryValueAndStatus) {
+  PixelCanvas panel;
+  CaptureConsole([&] { setup_screen(&panel); });
+  SensorData data;
+  ConsoleOutput output = CaptureConsole(
+      [&] { update_screen_values(&panel, data, 12.5f, 25.0f, 8.0f, 900); });
+  EXPECT_TRUE(std::regex_match(
+      output.out,
+      std::regex("[-0-9: ]{19} - Updating screen values\\.\\.\\.\n"
+                 "  Updating PM10 value from  to 12\\.5\n"
+                 "  Updating PM10 status to BON\n"
+                 "  Updating PM2\\.5 value from  to 25\\.0\n"
+                 "  Updating PM2\\.5 status to DEGRADE\n"
+                 "  Updating PM1 value from  to 8\\.0\n"
+                 "  Updating PM1 status to BON\n"
+                 "  Updating CO2 value from  to 900\n"
+                 "  Updating CO2 status to AERER SVP\n")))
+      << output.out;
+  EXPECT_EQ("", output.err);
+  ExpectShows(panel, {12.5f, 25.0f, 8.0f, 900});
+  EXPECT_EQ("12.5", data.pm10_text);
+  EXPECT_EQ("AERER SVP", data.co2_status);
+  EXPECT_TRUE(SameColor(data.pm25_color, kOrange));
+  EXPECT_FLOAT_EQ(900, data.co2);
+}
+
+TEST_F(DashboardScreenTest, SameValuesPaintNothing) {
+  PixelCanvas panel;
+  CaptureConsole([&] { setup_screen(&panel); });
+  SensorData data;
+  CaptureConsole(
+      [&] { update_screen_values(&panel, data, 12.5f, 25.0f, 8.0f, 900); });
+  const long calls = panel.set_pixel_calls;
+  ConsoleOutput output = CaptureConsole(
+      [&] { update_screen_values(&panel, data, 12.51f, 25.0f, 8.0f, 900.4f); });
+  EXPECT_EQ(calls, panel.set_pixel_calls);
+  EXPECT_EQ(std::string::npos, output.out.find("Updating PM")) << output.out;
+  EXPECT_EQ(std::string::npos, output.out.find("Updating CO2")) << output.out;
+  EXPECT_FLOAT_EQ(900.4f, data.co2) << "the values passed are noted";
+}
+
+TEST_F(DashboardScreenTest, StatusChangesWhileTheTextStays) {
+  PixelCanvas panel;
+  CaptureConsole([&] { setup_screen(&panel); });
+  SensorData data;
+  CaptureConsole(
+      [&] { update_screen_values(&panel, data, 1, 19.96f, 1, 400); });
+  ConsoleOutput output = CaptureConsole(
+      [&] { update_screen_values(&panel, data, 1, 20.04f, 1, 400); });
+  EXPECT_TRUE(std::regex_match(
+      output.out, std::regex("[-0-9: ]{19} - Updating screen values\\.\\.\\.\n"
+                             "  Updating PM2\\.5 status to DEGRADE\n")))
+      << output.out;
+  ExpectShows(panel, {1, 20.04f, 1, 400});
+}
+
+// With the station's fonts the boxes of neighbouring texts share rows: the
+// value cell's top row is the label's last row (the tails of µ and g), the
+// status cell's top row the value cell's last, and the top band's status
+// cell reaches the bottom band's label. Whatever an update repaints, every
+// text stays whole and nothing of a replaced one is left.
+TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
+  const struct {
+    const char *name;
+    std::vector<Screen> updates;
+  } cases[] = {
+      {"long words, then short ones",
+       {{80, 60, 60, 1600}, {1, 1, 1, 400}}},
+      {"values change, status words stay",
+       {{12.5f, 12.5f, 12.5f, 900}, {13.5f, 14.5f, 15.5f, 1000}}},
+      {"five-character values under the labels' tails",
+       {{1, 1, 1, 1}, {100.5f, 123.4f, 199.9f, 12345}, {2, 2, 2, 2}}},
+      {"status colour changes with the word",
+       {{14, 9, 9, 799}, {15, 10, 10, 800}, {75, 50, 50, 1500}, {0, 0, 0, 0}}},
+      {"negative, wide and unreadable values",
+       {{-1, -1, -1, -1}, {-1234.5f, 99999.9f, std::nanf(""), 1e9f},
+        {3, 3, 3, 3}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelCanvas panel;
+    CaptureConsole([&] { setup_screen(&panel); });
+    SensorData data;
+    for (const Screen &s : c.updates) {
+      SCOPED_TRACE(Fixed(s.pm10, 1) + " " + Fixed(s.pm25, 1) + " " +
+                   Fixed(s.pm1, 1) + " " + Fixed(s.co2, 0));
+      CaptureConsole([&] {
+        update_screen_values(&panel, data, s.pm10, s.pm25, s.pm1, s.co2);
+      });
+      ExpectShows(panel, s);
+    }
+  }
+}
+
+TEST_F(DashboardScreenTest, NegativeValueShowsAsGood) {
+  PixelCanvas panel;
+  SensorData data;
+  CaptureConsole([&] { update_screen_values(&panel, data, -1, -1, -1, -1); });
+  EXPECT_EQ("-1.0", data.pm1_text);
+  EXPECT_EQ("-1", data.co2_text);
+  EXPECT_EQ("BON", data.pm10_status);
+  EXPECT_EQ("BON", data.co2_status);
+}
+
+}  // namespace
+}  // namespace air_display

@@ -1,0 +1,181 @@
+#include "combined-screen.h"
+
+#include <time.h>
+
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "graphics.h"
+#include "station-root.h"
+
+namespace air_net_display {
+
+using rgb_matrix::Canvas;
+using rgb_matrix::Color;
+using rgb_matrix::Font;
+
+namespace {
+
+const Color kWhite(255, 255, 255);
+const Color kCyan(0, 255, 255);
+const Color kBlack(0, 0, 0);
+const Color kLinkLineColor(150, 150, 150);
+const Color kClockColor(100, 100, 100);
+const Color kGreen(0, 255, 0);
+const Color kYellow(255, 255, 0);
+const Color kOrange(255, 165, 0);
+const Color kRed(255, 0, 0);
+
+// Upper bounds of the classes of one pollutant, tested in order with a
+// strict less-than; the last class takes whatever passes none.
+struct Class {
+  float below;
+  Color color;
+  const char *word;
+};
+struct Classes {
+  const char *key;
+  Class tested[3];
+  int count;
+  Class last;
+};
+
+const Classes kClassification[] = {
+    {"pm25",
+     {{10, kGreen, "BON"}, {20, kYellow, "MOYEN"}, {50, kOrange, "DEGRADE"}},
+     3,
+     {0, kRed, "MAUVAIS"}},
+    {"pm10",
+     {{15, kGreen, "BON"}, {30, kYellow, "MOYEN"}, {75, kOrange, "DEGRADE"}},
+     3,
+     {0, kRed, "MAUVAIS"}},
+    {"co2",
+     {{800, kGreen, "BON"}, {1500, kOrange, "AERER SVP"}},
+     2,
+     {0, kRed, "AERER VITE"}},
+};
+
+const Class kUnknownClass = {0, kWhite, "UNKNOWN"};
+
+const Class &Classify(float value, const std::string &pollutant) {
+  for (const Classes &classes : kClassification) {
+    if (pollutant != classes.key) continue;
+    for (int i = 0; i < classes.count; ++i) {
+      if (value < classes.tested[i].below) return classes.tested[i];
+    }
+    return classes.last;
+  }
+  return kUnknownClass;
+}
+
+void FillBlock(Canvas *canvas, int x0, int x1, int y0, int y1,
+               const Color &color) {
+  for (int x = x0; x <= x1; ++x) {
+    for (int y = y0; y <= y1; ++y) {
+      canvas->SetPixel(x, y, color.r, color.g, color.b);
+    }
+  }
+}
+
+std::string Fixed(float value, int decimals) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(decimals) << value;
+  return text.str();
+}
+
+std::string ClockText() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  std::ostringstream text;
+  text << std::put_time(&local, "%H:%M");
+  return text.str();
+}
+
+void Draw(Canvas *canvas, const Font &font, int x, int y, const Color &color,
+          const std::string &text) {
+  rgb_matrix::DrawText(canvas, font, x, y, color, &kBlack, text.c_str(), 0);
+}
+
+}  // namespace
+
+Color get_quality_color(float value, const std::string &pollutant) {
+  return Classify(value, pollutant).color;
+}
+
+std::string get_status_text(float value, const std::string &pollutant) {
+  return Classify(value, pollutant).word;
+}
+
+const std::string &SmallFontPath() {
+  static const std::string path = station::StationPath("matrix/fonts/6x9.bdf");
+  return path;
+}
+
+const std::string &LargeFontPath() {
+  static const std::string path =
+      station::StationPath("matrix/fonts/9x18B.bdf");
+  return path;
+}
+
+void draw_network_indicators(Canvas *canvas, const std::string &network_status,
+                             const std::string &wifi_status) {
+  Color modem = kRed;
+  if (network_status == "connected") {
+    modem = kGreen;
+  } else if (network_status == "connecting" || network_status == "booting") {
+    modem = kYellow;
+  }
+  FillBlock(canvas, 100, 107, 2, 7, modem);
+  Color wifi = kRed;
+  if (wifi_status == "connected") {
+    wifi = kGreen;
+  } else if (wifi_status == "hotspot") {
+    wifi = kOrange;
+  }
+  FillBlock(canvas, 112, 119, 2, 7, wifi);
+}
+
+void draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
+                          const std::string &network_status,
+                          const std::string &wifi_status) {
+  // The large font draws nothing here, yet without it nothing is drawn.
+  Font title_font, large_font, body_font;
+  if (!title_font.LoadFont(SmallFontPath().c_str()) ||
+      !large_font.LoadFont(LargeFontPath().c_str()) ||
+      !body_font.LoadFont(SmallFontPath().c_str())) {
+    std::cerr << "Error loading fonts!" << std::endl;
+    return;
+  }
+  canvas->Clear();
+  Draw(canvas, title_font, 2, title_font.baseline() + 2, kCyan,
+       "CO2 + PM + NET");
+  draw_network_indicators(canvas, network_status, wifi_status);
+
+  const struct {
+    const char *label;
+    float value;
+    std::string text;
+    int value_x;
+    const char *key;
+  } rows[] = {
+      {"PM2.5:", pm25, Fixed(pm25, 1), 32, "pm25"},
+      {"PM10:", pm10, Fixed(pm10, 1), 32, "pm10"},
+      {"CO2:", co2, Fixed(co2, 0), 28, "co2"},
+  };
+  int y = 16;
+  for (const auto &row : rows) {
+    Draw(canvas, body_font, 2, y, kCyan, row.label);
+    Draw(canvas, body_font, row.value_x, y, kWhite, row.text);
+    Draw(canvas, body_font, 55, y, get_quality_color(row.value, row.key),
+         get_status_text(row.value, row.key));
+    y += 16;
+  }
+  Draw(canvas, body_font, 2, y, kLinkLineColor,
+       std::string("4G:") + (network_status == "connected" ? "OK" : "NO") +
+           " WiFi:" + (wifi_status == "connected" ? "OK" : "NO"));
+  Draw(canvas, body_font, 100, 62, kClockColor, ClockText());
+}
+
+}  // namespace air_net_display

@@ -1,0 +1,37 @@
+// The one screen of air-net-display: a title, PM2.5, PM10 and CO2 with
+// their status words, two link squares, a line with both link states and
+// the clock. Also the classification of a pollutant value.
+#ifndef AIR_NET_DISPLAY_COMBINED_SCREEN_H
+#define AIR_NET_DISPLAY_COMBINED_SCREEN_H
+
+#include <string>
+
+#include "canvas.h"
+#include "led-matrix.h"
+
+namespace air_net_display {
+
+// Colour and word of a value of "pm25", "pm10" or "co2"; any other key is
+// white "UNKNOWN". A value that passes no test (NaN) takes the last class.
+rgb_matrix::Color get_quality_color(float value, const std::string &pollutant);
+std::string get_status_text(float value, const std::string &pollutant);
+
+// The fonts the screen loads on every call, under the station root.
+const std::string &SmallFontPath();
+const std::string &LargeFontPath();
+
+// The modem square (columns 100..107) and the Wi-Fi square (112..119), rows
+// 2..7.
+void draw_network_indicators(rgb_matrix::Canvas *canvas,
+                             const std::string &network_status,
+                             const std::string &wifi_status);
+
+// Clears the canvas and paints the whole screen. When a font does not load
+// it says so and leaves the canvas as it was.
+void draw_combined_screen(rgb_matrix::Canvas *canvas, float pm25, float pm10,
+                          float co2, const std::string &network_status,
+                          const std::string &wifi_status);
+
+}  // namespace air_net_display
+
+#endif  // AIR_NET_DISPLAY_COMBINED_SCREEN_H

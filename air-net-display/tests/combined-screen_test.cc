@@ -1,0 +1,173 @@
+// The screen of air-net-display on an in-memory canvas, with the station
+// fonts from the build tree.
+#include "combined-screen.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+#include "pixel-canvas.h"
+
+namespace air_net_display {
+namespace {
+
+using dashboard_test::PixelCanvas;
+using dashboard_test::Rgb;
+using rgb_matrix::Color;
+
+// The build tree holds matrix/fonts/, so it serves as the station root.
+const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+
+const Rgb kBlack{0, 0, 0}, kCyan{0, 255, 255}, kWhite{255, 255, 255},
+    kGreen{0, 255, 0}, kYellow{255, 255, 0}, kOrange{255, 165, 0},
+    kRed{255, 0, 0}, kGrey{150, 150, 150}, kClockGrey{100, 100, 100};
+
+Rgb ToRgb(const Color &c) { return {c.r, c.g, c.b}; }
+
+TEST(Classification, ColourAndWordByPollutant) {
+  const float nan = std::nanf("");
+  const struct {
+    float value;
+    const char *key;
+    Rgb color;
+    const char *word;
+  } cases[] = {
+      {9.99f, "pm25", kGreen, "BON"},     {10, "pm25", kYellow, "MOYEN"},
+      {49.9f, "pm25", kOrange, "DEGRADE"}, {50, "pm25", kRed, "MAUVAIS"},
+      {14.9f, "pm10", kGreen, "BON"},     {15, "pm10", kYellow, "MOYEN"},
+      {74.9f, "pm10", kOrange, "DEGRADE"}, {75, "pm10", kRed, "MAUVAIS"},
+      {799, "co2", kGreen, "BON"},        {800, "co2", kOrange, "AERER SVP"},
+      {1499, "co2", kOrange, "AERER SVP"}, {1500, "co2", kRed, "AERER VITE"},
+      {0, "pm25", kGreen, "BON"},         {0, "co2", kGreen, "BON"},
+      {nan, "pm10", kRed, "MAUVAIS"},     {nan, "co2", kRed, "AERER VITE"},
+      {5, "PM25", kWhite, "UNKNOWN"},     {5, "pm1", kWhite, "UNKNOWN"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.color, ToRgb(get_quality_color(c.value, c.key)))
+        << c.key << " " << c.value;
+    EXPECT_EQ(c.word, get_status_text(c.value, c.key)) << c.key << " " << c.value;
+  }
+}
+
+// Every pixel of the block is `color`, and the pixels around it dark.
+void ExpectBlock(const PixelCanvas &panel, int x0, int x1, int y0, int y1,
+                 Rgb color) {
+  for (int x = x0 - 1; x <= x1 + 1; ++x) {
+    for (int y = y0 - 1; y <= y1 + 1; ++y) {
+      bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+      EXPECT_EQ(inside ? color : kBlack, panel.at(x, y)) << x << ", " << y;
+    }
+  }
+}
+
+TEST(NetworkIndicators, SquareColoursByState) {
+  const struct {
+    const char *modem, *wifi;
+    Rgb modem_color, wifi_color;
+  } cases[] = {
+      {"connected", "connected", kGreen, kGreen},
+      {"connecting", "hotspot", kYellow, kOrange},
+      {"booting", "unknown", kYellow, kRed},
+      {"unknown", "", kRed, kRed},
+      {"Connected", "HOTSPOT", kRed, kRed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.modem) + " / " + c.wifi);
+    PixelCanvas panel;
+    draw_network_indicators(&panel, c.modem, c.wifi);
+    ExpectBlock(panel, 100, 107, 2, 7, c.modem_color);
+    ExpectBlock(panel, 112, 119, 2, 7, c.wifi_color);
+  }
+}
+
+class CombinedScreenTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(font_.LoadFont(SmallFontPath().c_str())) << SmallFontPath();
+  }
+
+  // The cells of `text` drawn with a black background at (x, y) are on the
+  // panel as they are drawn alone, in columns [x, end_x) and rows above
+  // end_y.
+  void ExpectText(const PixelCanvas &panel, int x, int y, Rgb color,
+                  const std::string &text, int end_x = 128, int end_y = 64) {
+    PixelCanvas alone;
+    const Color marker(1, 2, 3);
+    rgb_matrix::DrawText(&alone, font_, x, y, Color(color.r, color.g, color.b),
+                         &marker, text.c_str(), 0);
+    int cells = 0, wrong = 0;
+    for (int px = x; px < end_x; ++px) {
+      for (int py = 0; py < end_y; ++py) {
+        Rgb p = alone.at(px, py);
+        if (p.dark()) continue;
+        ++cells;
+        if (panel.at(px, py) != (p == color ? color : kBlack)) ++wrong;
+      }
+    }
+    EXPECT_GT(cells, 0) << text;
+    EXPECT_EQ(0, wrong) << "pixels of \"" << text << "\" wrong";
+  }
+
+  rgb_matrix::Font font_;
+};
+
+TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
+  const struct {
+    float pm25, pm10, co2;
+    const char *modem, *wifi;
+    const char *texts[3];
+    const char *words[3];
+    Rgb colors[3];
+    Rgb squares[2];
+    const char *link_line;
+  } cases[] = {
+      {0, 0, 0, "unknown", "unknown", {"0.0", "0.0", "0"},
+       {"BON", "BON", "BON"}, {kGreen, kGreen, kGreen}, {kRed, kRed},
+       "4G:NO WiFi:NO"},
+      {12.34f, 74.96f, 1499.6f, "connected", "hotspot", {"12.3", "75.0", "1500"},
+       {"MOYEN", "DEGRADE", "AERER SVP"}, {kYellow, kOrange, kOrange},
+       {kGreen, kOrange}, "4G:OK WiFi:NO"},
+      {50, 75, 1500, "booting", "connected", {"50.0", "75.0", "1500"},
+       {"MAUVAIS", "MAUVAIS", "AERER VITE"}, {kRed, kRed, kRed},
+       {kYellow, kGreen}, "4G:NO WiFi:OK"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.link_line);
+    PixelCanvas panel;
+    panel.Fill(9, 9, 9);  // The whole screen is repainted.
+    draw_combined_screen(&panel, c.pm25, c.pm10, c.co2, c.modem, c.wifi);
+    EXPECT_EQ(kBlack, panel.at(127, 40));
+    // The first row's cells cover the title's last two rows.
+    ExpectText(panel, 2, 9, kCyan, "CO2 + PM + NET", 128, 9);
+    const char *labels[] = {"PM2.5:", "PM10:", "CO2:"};
+    const int value_x[] = {32, 32, 28};
+    for (int row = 0; row < 3; ++row) {
+      const int y = 16 + 16 * row;
+      // Texts painted later cover the ends of the label and of a long
+      // value.
+      ExpectText(panel, 2, y, kCyan, labels[row], value_x[row]);
+      ExpectText(panel, value_x[row], y, kWhite, c.texts[row], 55);
+      ExpectText(panel, 55, y, c.colors[row], c.words[row]);
+    }
+    ExpectBlock(panel, 100, 107, 2, 7, c.squares[0]);
+    ExpectBlock(panel, 112, 119, 2, 7, c.squares[1]);
+    ExpectText(panel, 2, 64, kGrey, c.link_line);
+    // The clock: four digits and a colon in its own grey.
+    int clock_pixels = 0;
+    for (int x = 100; x < 128; ++x) {
+      for (int y = 55; y < 64; ++y) {
+        if (panel.at(x, y).dark()) continue;
+        ++clock_pixels;
+        EXPECT_EQ(kClockGrey, panel.at(x, y));
+      }
+    }
+    EXPECT_GT(clock_pixels, 20);
+  }
+}
+
+}  // namespace
+}  // namespace air_net_display
