@@ -5,9 +5,9 @@
 
 #include <iostream>
 
+#include "dashboard-common.h"
 #include "dashboard-screen.h"
 #include "sensor-readings.h"
-#include "station-matrix.h"
 
 namespace air_display {
 
@@ -48,23 +48,13 @@ int RunAirDisplay(const std::string &db_path) {
   signal(SIGTERM, signal_handler);
 
   LogLine(" - Opening SQLite database at " + db_path);
-  sqlite3 *db = nullptr;
-  if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) {
-    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
-              << std::endl;
-    sqlite3_close(db);
-    return 1;
-  }
+  sqlite3 *db = station::OpenStationDatabase(db_path);
+  if (db == nullptr) return 1;
   list_database_tables(db);
 
   LogLine(" - Initializing LED matrix...");
-  rgb_matrix::RGBMatrix::Options options;
-  rgb_matrix::RuntimeOptions runtime;
-  station::StationMatrixOptions(&options, &runtime);
-  rgb_matrix::RGBMatrix *matrix =
-      rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime);
+  rgb_matrix::RGBMatrix *matrix = station::CreateStationMatrix();
   if (matrix == nullptr) {
-    std::cerr << "Error creating LED matrix canvas" << std::endl;
     sqlite3_close(db);
     return 1;
   }

@@ -1,14 +1,12 @@
 #include "dashboard-screen.h"
 
-#include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "canvas-region.h"
+#include "dashboard-common.h"
 #include "graphics.h"
 #include "sensor-readings.h"
-#include "station-root.h"
 
 namespace air_display {
 
@@ -18,13 +16,13 @@ using rgb_matrix::Font;
 
 namespace {
 
-const Color kLabelColor(0, 255, 255);
-const Color kValueColor(255, 255, 255);
-const Color kBlack(0, 0, 0);
-const Color kGreen(0, 255, 0);
-const Color kYellow(255, 255, 0);
-const Color kOrange(255, 165, 0);
-const Color kRed(255, 0, 0);
+using station::kBlack;
+using station::kGreen;
+using station::kOrange;
+using station::kRed;
+using station::kYellow;
+const Color &kLabelColor = station::kCyan;
+const Color &kValueColor = station::kWhite;
 
 constexpr int kBottomBand = 33;  // Rows from the top band to the bottom one.
 constexpr int kQuadrantWidth = 64;
@@ -66,12 +64,6 @@ Rows LayoutRows(const Font &small, const Font &large) {
   return rows;
 }
 
-std::string Fixed(float value, int decimals) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(decimals) << value;
-  return text.str();
-}
-
 Status Classify(float value, float good, float moderate, float degraded) {
   if (value < good) return {"BON", kGreen};
   if (value < moderate) return {"MOYEN", kYellow};
@@ -108,23 +100,12 @@ Status Co2Status(float co2) {
   return {"AERER VITE", kRed};
 }
 
-const std::string &SmallFontPath() {
-  static const std::string path = station::StationPath("matrix/fonts/6x9.bdf");
-  return path;
-}
-
-const std::string &LargeFontPath() {
-  static const std::string path =
-      station::StationPath("matrix/fonts/9x18B.bdf");
-  return path;
-}
-
 void setup_screen(Canvas *canvas) {
   std::cout << get_current_time() << " - Setting up initial screen layout..."
             << std::endl;
   canvas->Clear();
   Font small;
-  if (!LoadStationFont(&small, SmallFontPath())) {
+  if (!LoadStationFont(&small, station::SmallFontPath())) {
     std::cerr << "Error loading font!" << std::endl;
     return;
   }
@@ -145,17 +126,17 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   std::cout << get_current_time() << " - Updating screen values..."
             << std::endl;
   Font small, large;
-  if (!LoadStationFont(&small, SmallFontPath())) {
+  if (!LoadStationFont(&small, station::SmallFontPath())) {
     std::cerr << "Error loading font1!" << std::endl;
     return;
   }
-  if (!LoadStationFont(&large, LargeFontPath())) {
+  if (!LoadStationFont(&large, station::LargeFontPath())) {
     std::cerr << "Error loading font2!" << std::endl;
     return;
   }
   const float values[] = {pm10, pm25, pm1, co2};
-  const std::string texts[] = {Fixed(pm10, 1), Fixed(pm25, 1), Fixed(pm1, 1),
-                               Fixed(co2, 0)};
+  const std::string texts[] = {station::FixedText(pm10, 1), station::FixedText(pm25, 1), station::FixedText(pm1, 1),
+                               station::FixedText(co2, 0)};
   const Status statuses[] = {Pm10Status(pm10), FineParticleStatus(pm25),
                              FineParticleStatus(pm1), Co2Status(co2)};
   const Rows rows = LayoutRows(small, large);

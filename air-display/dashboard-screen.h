@@ -29,10 +29,6 @@ Status Pm10Status(float pm10);
 Status FineParticleStatus(float pm);  // PM2.5 and PM1.
 Status Co2Status(float co2);
 
-// The station's fonts, under the station root.
-const std::string &SmallFontPath();
-const std::string &LargeFontPath();
-
 // Clears the canvas and paints the four labels.
 void setup_screen(rgb_matrix::Canvas *canvas);
 

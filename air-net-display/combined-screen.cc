@@ -6,8 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "dashboard-common.h"
 #include "graphics.h"
-#include "station-root.h"
 
 namespace air_net_display {
 
@@ -17,15 +17,15 @@ using rgb_matrix::Font;
 
 namespace {
 
-const Color kWhite(255, 255, 255);
-const Color kCyan(0, 255, 255);
-const Color kBlack(0, 0, 0);
+using station::kBlack;
+using station::kCyan;
+using station::kGreen;
+using station::kOrange;
+using station::kRed;
+using station::kWhite;
+using station::kYellow;
 const Color kLinkLineColor(150, 150, 150);
 const Color kClockColor(100, 100, 100);
-const Color kGreen(0, 255, 0);
-const Color kYellow(255, 255, 0);
-const Color kOrange(255, 165, 0);
-const Color kRed(255, 0, 0);
 
 // Upper bounds of the classes of one pollutant, tested in order with a
 // strict less-than; the last class takes whatever passes none.
@@ -78,12 +78,6 @@ void FillBlock(Canvas *canvas, int x0, int x1, int y0, int y1,
   }
 }
 
-std::string Fixed(float value, int decimals) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(decimals) << value;
-  return text.str();
-}
-
 std::string ClockText() {
   time_t now = time(nullptr);
   struct tm local;
@@ -106,17 +100,6 @@ Color get_quality_color(float value, const std::string &pollutant) {
 
 std::string get_status_text(float value, const std::string &pollutant) {
   return Classify(value, pollutant).word;
-}
-
-const std::string &SmallFontPath() {
-  static const std::string path = station::StationPath("matrix/fonts/6x9.bdf");
-  return path;
-}
-
-const std::string &LargeFontPath() {
-  static const std::string path =
-      station::StationPath("matrix/fonts/9x18B.bdf");
-  return path;
 }
 
 void draw_network_indicators(Canvas *canvas, const std::string &network_status,
@@ -142,9 +125,9 @@ void draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
                           const std::string &wifi_status) {
   // The large font draws nothing here, yet without it nothing is drawn.
   Font title_font, large_font, body_font;
-  if (!title_font.LoadFont(SmallFontPath().c_str()) ||
-      !large_font.LoadFont(LargeFontPath().c_str()) ||
-      !body_font.LoadFont(SmallFontPath().c_str())) {
+  if (!title_font.LoadFont(station::SmallFontPath().c_str()) ||
+      !large_font.LoadFont(station::LargeFontPath().c_str()) ||
+      !body_font.LoadFont(station::SmallFontPath().c_str())) {
     std::cerr << "Error loading fonts!" << std::endl;
     return;
   }
@@ -160,9 +143,9 @@ void draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
     int value_x;
     const char *key;
   } rows[] = {
-      {"PM2.5:", pm25, Fixed(pm25, 1), 32, "pm25"},
-      {"PM10:", pm10, Fixed(pm10, 1), 32, "pm10"},
-      {"CO2:", co2, Fixed(co2, 0), 28, "co2"},
+      {"PM2.5:", pm25, station::FixedText(pm25, 1), 32, "pm25"},
+      {"PM10:", pm10, station::FixedText(pm10, 1), 32, "pm10"},
+      {"CO2:", co2, station::FixedText(co2, 0), 28, "co2"},
   };
   int y = 16;
   for (const auto &row : rows) {

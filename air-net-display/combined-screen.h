@@ -16,10 +16,6 @@ namespace air_net_display {
 rgb_matrix::Color get_quality_color(float value, const std::string &pollutant);
 std::string get_status_text(float value, const std::string &pollutant);
 
-// The fonts the screen loads on every call, under the station root.
-const std::string &SmallFontPath();
-const std::string &LargeFontPath();
-
 // The modem square (columns 100..107) and the Wi-Fi square (112..119), rows
 // 2..7.
 void draw_network_indicators(rgb_matrix::Canvas *canvas,

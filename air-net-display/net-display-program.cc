@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "combined-screen.h"
+#include "dashboard-common.h"
 #include "console-log.h"
-#include "station-matrix.h"
 #include "station-readings.h"
 
 namespace air_net_display {
@@ -23,22 +23,12 @@ int RunAirNetDisplay(const std::string &db_path) {
   signal(SIGTERM, signal_handler);
 
   std::cout << "Opening SQLite database at " << db_path << std::endl;
-  sqlite3 *db = nullptr;
-  if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) {
-    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
-              << std::endl;
-    sqlite3_close(db);
-    return 1;
-  }
+  sqlite3 *db = station::OpenStationDatabase(db_path);
+  if (db == nullptr) return 1;
 
   log("BLUE", "Initializing LED matrix...");
-  rgb_matrix::RGBMatrix::Options options;
-  rgb_matrix::RuntimeOptions runtime;
-  station::StationMatrixOptions(&options, &runtime);
-  rgb_matrix::RGBMatrix *matrix =
-      rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime);
+  rgb_matrix::RGBMatrix *matrix = station::CreateStationMatrix();
   if (matrix == nullptr) {
-    std::cerr << "Error creating LED matrix canvas" << std::endl;
     sqlite3_close(db);
     return 1;
   }

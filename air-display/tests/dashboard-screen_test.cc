@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dashboard-common.h"
 #include "graphics.h"
 #include "pixel-canvas.h"
 #include "test-database.h"
@@ -115,8 +116,8 @@ struct Ink {
 class FontsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(small_.LoadFont(SmallFontPath().c_str())) << SmallFontPath();
-    ASSERT_TRUE(large_.LoadFont(LargeFontPath().c_str())) << LargeFontPath();
+    ASSERT_TRUE(small_.LoadFont(station::SmallFontPath().c_str())) << station::SmallFontPath();
+    ASSERT_TRUE(large_.LoadFont(station::LargeFontPath().c_str())) << station::LargeFontPath();
     ASSERT_EQ(7, small_.baseline());
     ASSERT_EQ(14, large_.baseline());
   }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dashboard-common.h"
 #include "graphics.h"
 #include "pixel-canvas.h"
 
@@ -87,7 +88,7 @@ TEST(NetworkIndicators, SquareColoursByState) {
 class CombinedScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(font_.LoadFont(SmallFontPath().c_str())) << SmallFontPath();
+    ASSERT_TRUE(font_.LoadFont(station::SmallFontPath().c_str())) << station::SmallFontPath();
   }
 
   // The cells of `text` drawn with a black background at (x, y) are on the
