@@ -28,6 +28,9 @@ namespace {
 // The refresh thread runs on the core that start-up keeps free of other work.
 constexpr int kRefreshPriority = 99;
 constexpr uint32_t kRefreshCpuMask = 1 << 3;
+// Largest canvas a pixel mapper may offer: 512 times the station's 128 x 64
+// panel, about 100 MB of pixel designators.
+constexpr int kMaxVisiblePixels = 1 << 22;
 constexpr size_t kFrameWarningInterval = 500;
 
 uint8_t ClampBrightness(int b) {
@@ -207,6 +210,17 @@ bool RGBMatrix::Impl::ApplyPixelMapper(const PixelMapper *mapper) {
   int new_width, new_height;
   if (!mapper->GetSizeMapping(old_width, old_height, &new_width,
                               &new_height)) {
+    return false;
+  }
+  // A mapper list can run away ("U-mapper;U-mapper;..." doubles the height
+  // each time until the size overflows): such a canvas is refused.
+  if (new_width <= 0 || new_height <= 0 ||
+      static_cast<int64_t>(new_width) * new_height > kMaxVisiblePixels) {
+    fprintf(stderr,
+            "%s: a visible canvas of %dx%d is not usable (1 to %d pixels); "
+            "keeping %dx%d\n",
+            mapper->GetName(), new_width, new_height, kMaxVisiblePixels,
+            old_width, old_height);
     return false;
   }
   PixelDesignatorMap *new_mapper = new PixelDesignatorMap(
