@@ -212,14 +212,24 @@ bool ParseOptionsFromFlags(int *argc, char ***argv,
                            RGBMatrix::Options *m_opt_in,
                            RuntimeOptions *rt_opt_in,
                            bool remove_consumed_options) {
-  if (argc == NULL || argv == NULL) {
+  if (argc == NULL || argv == NULL || (*argv == NULL && *argc > 0)) {
     fprintf(stderr, "Called ParseOptionsFromFlags() without argc/argv\n");
     return false;
   }
-  RGBMatrix::Options scratch_matrix;
-  RuntimeOptions scratch_runtime;
-  RGBMatrix::Options *mopt = m_opt_in != NULL ? m_opt_in : &scratch_matrix;
-  RuntimeOptions *ropt = rt_opt_in != NULL ? rt_opt_in : &scratch_runtime;
+  // Scratch records only where the caller gave none: the runtime defaults
+  // detect the board.
+  std::unique_ptr<RGBMatrix::Options> scratch_matrix;
+  std::unique_ptr<RuntimeOptions> scratch_runtime;
+  RGBMatrix::Options *mopt = m_opt_in;
+  RuntimeOptions *ropt = rt_opt_in;
+  if (mopt == NULL) {
+    scratch_matrix.reset(new RGBMatrix::Options());
+    mopt = scratch_matrix.get();
+  }
+  if (ropt == NULL) {
+    scratch_runtime.reset(new RuntimeOptions());
+    ropt = scratch_runtime.get();
+  }
 
   const int count = *argc;
   char **const args = *argv;

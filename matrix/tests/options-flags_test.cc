@@ -325,7 +325,9 @@ TEST(ParseOptionsFromFlags, WithoutRecordsOrArguments) {
   char **argv = NULL;
   EXPECT_FALSE(ParseOptionsFromFlags(NULL, &argv, &options, NULL, true));
   EXPECT_FALSE(ParseOptionsFromFlags(&argc, NULL, &options, NULL, true));
+  EXPECT_FALSE(ParseOptionsFromFlags(&argc, &argv, &options, NULL, true));
   EXPECT_EQ(GetCapturedStderr(),
+            "Called ParseOptionsFromFlags() without argc/argv\n"
             "Called ParseOptionsFromFlags() without argc/argv\n"
             "Called ParseOptionsFromFlags() without argc/argv\n");
 }
