@@ -42,7 +42,9 @@ void RegisterPixelMapper(PixelMapper *mapper);
 std::vector<std::string> GetAvailablePixelMappers();
 
 // The registered mapper of that name (case-insensitive), configured with the
-// parameters; NULL (after a message) when unknown or misconfigured.
+// parameters; NULL (after a message) when unknown or misconfigured. There is
+// one shared instance per name: each lookup re-configures it, so apply the
+// result before looking up the next mapper.
 const PixelMapper *FindPixelMapper(const char *name, int chain, int parallel,
                                    const char *parameter = NULL);
 
