@@ -1,18 +1,221 @@
-// Placeholder until the emulated board lands: never selected.
+// Entry points of the emulated board: selection, start-up from the
+// settings, the register hooks and the interface for tests.
 #include "emulator/emulator.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "emulator/board-root.h"
+#include "emulator/emulated-board.h"
+#include "emulator/emulated-peripherals.h"
+#include "emulator/settings.h"
+#include "hardware-mapping.h"
 #include "register-access.h"
 
 namespace rgb_matrix {
 namespace internal {
+
 bool g_emulated_registers = false;
-void EmulatedRegisterStored(volatile uint32_t *, uint32_t) {}
-void EmulatedRegisterLoading(volatile uint32_t *) {}
+
 namespace emulator {
-bool Selected() { return false; }
-std::string DefaultSystemRoot() { return ""; }
-uint32_t *MapBlock(off_t) { return nullptr; }
-void AdvanceNanos(long) {}
+
+namespace {
+// A path that can't exist: the root of a board whose settings are invalid,
+// so that nothing is read from or written to the host's files.
+constexpr char kNoRoot[] = "/dev/null/no-emulated-board";
+
+struct Process {
+  std::once_flag started;
+  std::atomic<bool> api_selected{false};
+  std::string api_settings;
+  bool valid = false;
+  std::string root;
+  bool own_root = false;
+  pid_t root_owner = 0;
+};
+
+Process &State() {
+  static Process *const state = new Process;  // Lives past exit handlers.
+  return *state;
+}
+
+std::atomic<EmulatedPeripherals *> board{nullptr};
+
+EmulatedPeripherals *Board() { return board.load(std::memory_order_acquire); }
+
+void AtExit() {
+  if (EmulatedPeripherals *b = Board()) b->Finish();
+  Process &p = State();
+  if (p.own_root && p.root_owner == getpid()) RemoveTree(p.root);
+}
+
+bool MakeRoot(const Settings &settings, std::string *root,
+              std::string *error) {
+  if (!settings.root.empty()) {
+    struct stat st;
+    if (stat(settings.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      *error = "RGB_MATRIX_EMULATOR: root=" + settings.root +
+               " is not a directory";
+      return false;
+    }
+    *root = settings.root;
+    return true;
+  }
+  const char *tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
+                        "/rgb-matrix-emulator-XXXXXX";
+  if (!mkdtemp(&pattern[0])) {
+    *error = "RGB_MATRIX_EMULATOR: can't make a board root at " + pattern;
+    return false;
+  }
+  *root = pattern;
+  if (!MakeBoardRoot(pattern, settings.board, error)) {
+    *error = "RGB_MATRIX_EMULATOR: " + *error;
+    RemoveTree(pattern);
+    return false;
+  }
+  return true;
+}
+
+void StartUp() {
+  Process &p = State();
+  const char *env = getenv("RGB_MATRIX_EMULATOR");
+  const std::string text =
+      p.api_selected.load() ? p.api_settings : (env ? env : "");
+  Settings settings;
+  std::string error;
+  if (!ParseSettings(text, &settings, &error) ||
+      !MakeRoot(settings, &p.root, &error)) {
+    fprintf(stderr, "%s\n", error.c_str());
+    return;
+  }
+  p.own_root = settings.root.empty();
+  p.root_owner = getpid();
+  EmulatedPeripherals *b = new EmulatedPeripherals(settings);
+  if (!b->OpenOutputs(&error)) {
+    fprintf(stderr, "%s\n", error.c_str());
+    delete b;
+    if (p.own_root) RemoveTree(p.root);
+    return;
+  }
+  p.valid = true;
+  board.store(b, std::memory_order_release);
+  atexit(AtExit);
+}
+
+bool EnsureStarted() {
+  Process &p = State();
+  std::call_once(p.started, StartUp);
+  return p.valid;
+}
+}  // namespace
+
+bool Selected() {
+  static const bool from_environment = getenv("RGB_MATRIX_EMULATOR") != nullptr;
+  return from_environment || State().api_selected.load();
+}
+
+std::string DefaultSystemRoot() {
+  if (!Selected()) return "";
+  return EnsureStarted() ? State().root : kNoRoot;
+}
+
+uint32_t *MapBlock(off_t block_offset) {
+  if (!Selected() || !EnsureStarted()) return nullptr;
+  uint32_t *block = Board()->Block(block_offset);
+  if (!block) {
+    fprintf(stderr, "Emulated board: no peripheral block at offset 0x%lx\n",
+            static_cast<long>(block_offset));
+    return nullptr;
+  }
+  g_emulated_registers = true;
+  return block;
+}
+
+void AdvanceNanos(long nanos) {
+  if (EmulatedPeripherals *b = Board()) b->Advance(nanos);
+}
+
+void DescribePanel(const HardwareMapping &mapping, int rows, int columns,
+                   int parallel, int row_address_type) {
+  if (!Selected() || !EnsureStarted()) return;
+  PanelWiring wiring;
+  wiring.mapping = mapping;
+  wiring.rows = rows;
+  wiring.columns = columns;
+  wiring.parallel = parallel;
+  wiring.row_address_type = row_address_type;
+  wiring.chip = PanelChip::kPlain;  // The board's settings choose the chip.
+  Board()->AttachPanel(wiring);
+}
+
+bool StartBoard(const std::string &settings) {
+  Process &p = State();
+  if (Board() || p.api_selected.exchange(true)) {
+    fprintf(stderr, "Emulated board: one board per process, already started\n");
+    return false;
+  }
+  p.api_settings = settings;
+  return EnsureStarted();
+}
+
+std::string BoardRoot() { return Board() ? State().root : ""; }
+
+void SetInputLevels(gpio_bits_t levels) {
+  if (EmulatedPeripherals *b = Board()) b->SetInputLevels(levels);
+}
+
+gpio_bits_t PinLevels() { return Board() ? Board()->PinLevels() : 0; }
+
+uint64_t VirtualNanos() { return Board() ? Board()->Now() : 0; }
+
+namespace {
+VirtualPanel *Panel() { return Board() ? Board()->panel() : nullptr; }
+}  // namespace
+
+uint64_t CompletedRefreshes() {
+  return Panel() ? Panel()->CompletedRefreshes() : 0;
+}
+
+bool WaitForRefreshes(uint64_t after, int timeout_ms) {
+  return Panel() && Panel()->WaitForRefreshes(after, timeout_ms);
+}
+
+PanelLight Light(int refreshes) {
+  return Panel() ? Panel()->Light(refreshes) : PanelLight();
+}
+
+bool Picture(int *width, int *height, std::vector<uint8_t> *rgb) {
+  VirtualPanel *panel = Panel();
+  if (!panel) return false;
+  *width = panel->width();
+  *height = panel->height();
+  *rgb = panel->Picture();
+  return true;
+}
+
+void CompleteLastRefresh() {
+  if (EmulatedPeripherals *b = Board()) b->CompleteLastRefresh();
+}
+
+bool ChipRegister(int line, int chip, int latch_clocks, uint16_t *value) {
+  return Board() && Board()->ChipRegister(line, chip, latch_clocks, value);
+}
+
 }  // namespace emulator
+
+void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
+  if (emulator::EmulatedPeripherals *b = emulator::Board()) b->Stored(reg, value);
+}
+
+void EmulatedRegisterLoading(volatile uint32_t *reg) {
+  if (emulator::EmulatedPeripherals *b = emulator::Board()) b->Loading(reg);
+}
+
 }  // namespace internal
 }  // namespace rgb_matrix

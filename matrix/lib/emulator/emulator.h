@@ -10,10 +10,12 @@
 #include <string>
 
 namespace rgb_matrix {
+struct HardwareMapping;
+
 namespace internal {
 namespace emulator {
 
-// RGB_MATRIX_EMULATOR is set.
+// RGB_MATRIX_EMULATOR is set (or a test started the board, emulated-board.h).
 bool Selected();
 
 // The directory that stands in for /proc, /sys and /dev: "" when the
@@ -27,8 +29,17 @@ std::string DefaultSystemRoot();
 // are invalid.
 uint32_t *MapBlock(off_t block_offset);
 
-// Sleeping and busy-waiting on the emulated board advance virtual time.
+// Sleeping and busy-waiting on the emulated board advance virtual time by
+// exactly this much (and cost no real time).
 void AdvanceNanos(long nanos);
+
+// The panel the matrix options describe, told by the matrix when it
+// attaches its GPIO (before the pins are set up): the virtual panel takes
+// its wiring, size and - unless rowaddr= chose one - its row address scheme
+// from here. The first description wins; nothing happens on a real board.
+// columns = panel columns x chain length; rows = rows of one panel.
+void DescribePanel(const HardwareMapping &mapping, int rows, int columns,
+                   int parallel, int row_address_type);
 
 }  // namespace emulator
 }  // namespace internal

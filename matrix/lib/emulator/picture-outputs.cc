@@ -1,0 +1,134 @@
+#include "emulator/picture-outputs.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace rgb_matrix {
+namespace internal {
+namespace emulator {
+
+PngOutput::~PngOutput() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool PngOutput::Open(const std::string &path, int scale, std::string *error) {
+  path_ = path;
+  scale_ = scale;
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    *error = "RGB_MATRIX_EMULATOR: png=" + path + ": " + strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool PngOutput::Encode(int fd, int width, int height,
+                       const std::vector<uint8_t> &rgb) {
+  FILE *file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    return false;
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const int w = width * scale_;
+  std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+  bool ok = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, w, height * scale_, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < w; ++x) {
+        memcpy(&row[x * 3], &rgb[(static_cast<size_t>(y) * width + x / scale_) * 3],
+               3);
+      }
+      for (int k = 0; k < scale_; ++k) png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return fclose(file) == 0 && ok;
+}
+
+void PngOutput::Write(int width, int height, const std::vector<uint8_t> &rgb) {
+  if (fd_ < 0 || width <= 0 || height <= 0) return;
+  // Readers see the old picture or the new one, never half of one.
+  const std::string temp = path_ + ".tmp";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                      0644);
+  if (fd >= 0) {
+    if (Encode(fd, width, height, rgb) && rename(temp.c_str(), path_.c_str()) == 0) {
+      const int current = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (current >= 0) {
+        close(fd_);
+        fd_ = current;
+      }
+      return;
+    }
+    unlink(temp.c_str());
+  }
+  // No right to make files here any more (privileges dropped): rewrite the
+  // file opened earlier in place.
+  if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) return;
+  const int copy = dup(fd_);
+  if (copy >= 0) Encode(copy, width, height, rgb);
+}
+
+TerminalPreview::~TerminalPreview() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void TerminalPreview::Open(const std::string &tty) {
+  fd_ = open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    fprintf(stderr,
+            "RGB_MATRIX_EMULATOR: no terminal for the preview (%s: %s); "
+            "running without it.\n",
+            tty.c_str(), strerror(errno));
+  }
+}
+
+void TerminalPreview::Draw(int width, int height,
+                           const std::vector<uint8_t> &rgb) {
+  if (fd_ < 0) return;
+  text_.clear();
+  char cell[64];
+  if (lines_drawn_ > 0) {  // Back to the top of the previous picture.
+    snprintf(cell, sizeof(cell), "\r\033[%dA", lines_drawn_);
+    text_ += cell;
+  }
+  lines_drawn_ = 0;
+  for (int y = 0; y < height; y += 2) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t *top = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      static const uint8_t kBlack[3] = {0, 0, 0};
+      const uint8_t *bottom =
+          y + 1 < height ? &rgb[(static_cast<size_t>(y + 1) * width + x) * 3]
+                         : kBlack;
+      // Upper half block: foreground is the upper row, background the lower.
+      snprintf(cell, sizeof(cell), "\033[38;2;%d;%d;%dm\033[48;2;%d;%d;%dm\u2580",
+               top[0], top[1], top[2], bottom[0], bottom[1], bottom[2]);
+      text_ += cell;
+    }
+    text_ += "\033[0m\n";
+    ++lines_drawn_;
+  }
+  for (size_t done = 0; done < text_.size();) {
+    const ssize_t n = write(fd_, text_.data() + done, text_.size() - done);
+    if (n <= 0) break;
+    done += n;
+  }
+}
+
+}  // namespace emulator
+}  // namespace internal
+}  // namespace rgb_matrix
