@@ -16,6 +16,7 @@
 #include "emulator/settings.h"
 #include "hardware-mapping.h"
 #include "register-access.h"
+#include "system-files.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -113,6 +114,19 @@ bool EnsureStarted() {
   std::call_once(p.started, StartUp);
   return p.valid;
 }
+
+// Start-up tuning must write into the board's root, never the host's: if the
+// system files were used before the board started, they are moved over now.
+bool SystemFilesOnBoard() {
+  const std::string &root = State().root;
+  if (SystemRoot() == root) return true;
+  fprintf(stderr,
+          "Emulated board: the system files were read from '%s' before the "
+          "board started; its own root %s is used from now on.\n",
+          SystemRoot().c_str(), root.c_str());
+  SetSystemRoot(root);
+  return false;
+}
 }  // namespace
 
 bool Selected() {
@@ -127,6 +141,7 @@ std::string DefaultSystemRoot() {
 
 uint32_t *MapBlock(off_t block_offset) {
   if (!Selected() || !EnsureStarted()) return nullptr;
+  SystemFilesOnBoard();
   uint32_t *block = Board()->Block(block_offset);
   if (!block) {
     fprintf(stderr, "Emulated board: no peripheral block at offset 0x%lx\n",
@@ -161,7 +176,7 @@ bool StartBoard(const std::string &settings) {
     return false;
   }
   p.api_settings = settings;
-  return EnsureStarted();
+  return EnsureStarted() && SystemFilesOnBoard();
 }
 
 std::string BoardRoot() { return Board() ? State().root : ""; }

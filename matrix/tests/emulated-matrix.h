@@ -1,0 +1,72 @@
+// Helpers of the end-to-end tests on the emulated board: every case runs in
+// a forked child with a board of its own (one board per process).
+#ifndef RGBMATRIX_TESTS_EMULATED_MATRIX_H
+#define RGBMATRIX_TESTS_EMULATED_MATRIX_H
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+
+#include "emulator/emulated-board.h"
+#include "emulator/emulator.h"
+#include "hardware-mapping.h"
+#include "led-matrix.h"
+
+namespace rgb_matrix {
+namespace testing_support {
+
+// Runs `child` in a forked process; the test fails unless it returns true.
+// Its complaints go to stderr and show in the failure.
+inline void InChild(const std::function<bool()> &child) {
+  EXPECT_EXIT(exit(child() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A matrix on the board started before (internal::emulator::StartBoard,
+// which must come before anything detects the board - RuntimeOptions does);
+// the panel takes the options' geometry.
+inline RGBMatrix *StartEmulatedMatrix(const RGBMatrix::Options &options,
+                                      RuntimeOptions runtime) {
+  runtime.drop_privileges = 0;
+  runtime.daemon = 0;
+  const HardwareMapping *mapping = &matrix_hardware_mappings[0];
+  for (const HardwareMapping *h = matrix_hardware_mappings; h->name; ++h) {
+    if (options.hardware_mapping &&
+        strcasecmp(h->name, options.hardware_mapping) == 0)
+      mapping = h;
+  }
+  internal::emulator::DescribePanel(*mapping, options.rows,
+                                    options.cols * options.chain_length,
+                                    options.parallel, options.row_address_type);
+  return RGBMatrix::CreateFromOptions(options, runtime);
+}
+
+// Waits until `count` refreshes have finished after the call.
+inline bool WaitRefreshes(int count, int timeout_ms = 20000) {
+  const uint64_t target = internal::emulator::CompletedRefreshes() + count;
+  while (internal::emulator::CompletedRefreshes() < target) {
+    if (!internal::emulator::WaitForRefreshes(
+            internal::emulator::CompletedRefreshes(), timeout_ms)) {
+      fprintf(stderr, "no refresh within %d ms\n", timeout_ms);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The 11-bit value a frame holds for an 8-bit channel with luminance
+// correction (CIE 1931 lightness to luminance).
+inline int CieValue(int v, int brightness) {
+  const float lightness = brightness * v / 255.0f;
+  const double y = lightness <= 8 ? lightness / 902.3
+                                  : pow((lightness + 16) / 116.0, 3);
+  return static_cast<int>(lroundf(static_cast<float>(y * 2047)));
+}
+
+}  // namespace testing_support
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_TESTS_EMULATED_MATRIX_H
