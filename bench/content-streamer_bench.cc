@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../matrix/tests/in-memory-matrix.h"
 #include "content-streamer.h"
 #include "led-matrix.h"
 
@@ -24,12 +25,7 @@ constexpr double kTargetRatio = 1.2;
 class RecordedStream {
  public:
   RecordedStream() {
-    RGBMatrix::Options options;
-    options.rows = 64;
-    options.cols = 128;
-    RuntimeOptions runtime;
-    runtime.do_gpio_init = false;
-    matrix_.reset(RGBMatrix::CreateFromOptions(options, runtime));
+    matrix_.reset(InMemoryMatrix(64, 128));
     if (!matrix_) abort();
     playback_ = matrix_->CreateFrameCanvas();
 

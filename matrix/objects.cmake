@@ -22,9 +22,16 @@ function(station_relocatable_object target source)
   set_target_properties(${target} PROPERTIES OBJECT_FILE ${output})
 endfunction()
 
+# Links a relocatable object into a test executable, in front of the library.
+function(station_link_object test_target object_target)
+  get_target_property(object ${object_target} OBJECT_FILE)
+  set_source_files_properties(${object} TARGET_DIRECTORY ${test_target}
+    PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${test_target} PRIVATE ${object})
+  add_dependencies(${test_target} ${object_target})
+endfunction()
+
 station_relocatable_object(stream-object
   ${CMAKE_CURRENT_SOURCE_DIR}/lib/content-streamer.cc)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/lib/led-matrix-c.cc)
-  station_relocatable_object(c-binding-object
-    ${CMAKE_CURRENT_SOURCE_DIR}/lib/led-matrix-c.cc)
-endif()
+station_relocatable_object(c-binding-object
+  ${CMAKE_CURRENT_SOURCE_DIR}/lib/led-matrix-c.cc)

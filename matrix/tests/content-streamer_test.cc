@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "in-memory-matrix.h"
 #include "led-matrix.h"
 
 namespace rgb_matrix {
@@ -26,15 +27,6 @@ namespace {
 constexpr int kWidth = 128;
 constexpr int kHeight = 64;
 constexpr size_t kFrameBytes = 32 * 11 * 128 * 4;
-
-RGBMatrix *InMemoryMatrix(int rows, int cols) {
-  RGBMatrix::Options options;
-  options.rows = rows;
-  options.cols = cols;
-  RuntimeOptions runtime;
-  runtime.do_gpio_init = false;  // No GPIO: frames live in memory only.
-  return RGBMatrix::CreateFromOptions(options, runtime);
-}
 
 std::string Bytes(const FrameCanvas &frame) {
   const char *data;

@@ -19,15 +19,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# Links a relocatable object into a test executable, in front of the library.
-function(station_link_object test_target object_target)
-  get_target_property(object ${object_target} OBJECT_FILE)
-  set_source_files_properties(${object} TARGET_DIRECTORY ${test_target}
-    PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-  target_sources(${test_target} PRIVATE ${object})
-  add_dependencies(${test_target} ${object_target})
-endfunction()
-
 # The stream tests run on stream-object.o; the library resolves the rest.
 station_link_object(content-streamer_test stream-object)
 get_target_property(stream_object stream-object OBJECT_FILE)
@@ -35,3 +26,7 @@ add_test(NAME stream-object-references
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECT=${stream_object}
     "-DALLOWED=rgb_matrix::FrameCanvas::Serialize(char const**, unsigned long*) const|rgb_matrix::FrameCanvas::Deserialize(char const*, unsigned long)"
     -P ${CMAKE_CURRENT_LIST_FILE})
+
+# What the C drawing functions draw, on c-binding-object.o.
+station_link_object(led-matrix-c_test c-binding-object)
+add_dependencies(led-matrix-c_test station-fonts)

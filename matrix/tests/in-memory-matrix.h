@@ -1,0 +1,21 @@
+// A matrix without GPIO: its frames live in memory only, so tests and
+// benchmarks of frame contents need no board at all.
+#ifndef RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
+#define RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
+
+#include "led-matrix.h"
+
+namespace rgb_matrix {
+
+inline RGBMatrix *InMemoryMatrix(int rows, int cols) {
+  RGBMatrix::Options options;
+  options.rows = rows;
+  options.cols = cols;
+  RuntimeOptions runtime;
+  runtime.do_gpio_init = false;
+  return RGBMatrix::CreateFromOptions(options, runtime);
+}
+
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
