@@ -126,8 +126,15 @@ void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
 void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
   const HardwareMapping &h = *hardware_mapping_;
   const gpio_bits_t color_clk_mask = ColourBits(h, parallel_) | h.clock;
+  const gpio_bits_t clock = h.clock;
+  const gpio_bits_t strobe = h.strobe;
   const int start_bit = std::max(pwm_low_bit, kBitPlanes - pwm_bits_);
   const int even_rows = (double_rows_ + 1) / 2;
+  // A private copy of the GPIO: its register pointers and slowdown then stay
+  // in registers across the stores instead of being reloaded after each.
+  GPIO out = *io;
+  RowAddressSetter *const row_setter = row_setter_;
+  PinPulser *const pulser = sOutputEnablePulser;
 
   for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
     int d_row = row_loop;
@@ -139,18 +146,19 @@ void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
       const gpio_bits_t *row_data =
           bitplane_buffer_ +
           (static_cast<size_t>(d_row) * kBitPlanes + b) * columns_;
+      const gpio_bits_t *const row_end = row_data + columns_;
       // Shifting overlaps with the previous plane's light.
-      for (int col = 0; col < columns_; ++col) {
-        io->WriteMaskedBits(row_data[col], color_clk_mask);
-        io->SetBits(h.clock);
+      for (const gpio_bits_t *word = row_data; word != row_end; ++word) {
+        out.WriteMaskedBits(*word, color_clk_mask);
+        out.SetBits(clock);
       }
-      io->ClearBits(color_clk_mask);
+      out.ClearBits(color_clk_mask);
 
-      sOutputEnablePulser->WaitPulseFinished();
-      row_setter_->SetRowAddress(io, d_row);
-      io->SetBits(h.strobe);
-      io->ClearBits(h.strobe);
-      sOutputEnablePulser->SendPulse(b);
+      pulser->WaitPulseFinished();
+      row_setter->SetRowAddress(io, d_row);
+      out.SetBits(strobe);
+      out.ClearBits(strobe);
+      pulser->SendPulse(b);
     }
   }
 }

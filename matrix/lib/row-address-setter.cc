@@ -68,17 +68,22 @@ void DirectABCDLineRowAddressSetter::SetRowAddress(GPIO *io, int row) {
 // Shifts the whole register on every call, a repeated row too: its state is
 // never assumed.
 void ABCShiftRegisterRowAddressSetter::SetRowAddress(GPIO *io, int row) {
+  // Called for every plane: a private copy keeps the GPIO's pointers and
+  // slowdown in registers across the stores.
+  GPIO out = *io;
+  const gpio_bits_t clock = clock_, data = data_;
+  const int selected = double_rows_ - 1 - row;
   for (int activate = 0; activate < double_rows_; ++activate) {
-    io->ClearBits(clock_);
-    if (activate == double_rows_ - 1 - row) {
-      io->SetBits(data_);
+    out.ClearBits(clock);
+    if (activate == selected) {
+      out.SetBits(data);
     } else {
-      io->ClearBits(data_);
+      out.ClearBits(data);
     }
-    io->SetBits(clock_);
+    out.SetBits(clock);
   }
-  io->SetBits(clock_);
-  io->ClearBits(clock_);
+  out.SetBits(clock);
+  out.ClearBits(clock);
   last_row_ = row;
 }
 

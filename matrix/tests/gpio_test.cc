@@ -249,8 +249,7 @@ class RealBoardSafetyTest : public ::testing::TestWithParam<BoardCase> {};
 
 // Runs in the child: exits 0 when nothing was mapped or written and the
 // message is as expected.
-[[noreturn]] void RunBoardCase(const BoardCase &c) {
-  unsetenv("RGB_MATRIX_EMULATOR");
+bool BoardCaseHolds(const BoardCase &c) {
   TestRoot root;
   if (c.cpuinfo) root.Write("/proc/cpuinfo", c.cpuinfo);
   root.Write("/proc/sys/kernel/sched_rt_runtime_us", "950000\n");
@@ -275,7 +274,12 @@ class RealBoardSafetyTest : public ::testing::TestWithParam<BoardCase> {};
   }
   if (!ok) fprintf(stderr, "init %d pulser %d, said: %s", init, pulser,
                    err.c_str());
-  exit(ok ? 0 : 1);
+  return ok;
+}
+
+[[noreturn]] void RunBoardCase(const BoardCase &c) {
+  unsetenv("RGB_MATRIX_EMULATOR");
+  exit(BoardCaseHolds(c) ? 0 : 1);
 }
 
 TEST_P(RealBoardSafetyTest, RefusesToMapUnknownBoards) {

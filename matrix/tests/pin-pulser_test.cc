@@ -216,24 +216,23 @@ TEST(TimersInitTest, TunesOnlyFilesUnderTheRoot) {
 
 // A Pi 1 has one core: run-time throttling stays and no isolcpus advice,
 // but the governor is still set. Its own process: the board is decided once.
+bool SingleCoreTuningHolds() {
+  TestRoot root;
+  root.Write("/proc/cpuinfo", "processor\t: 0\nRevision\t: 000e\n");
+  root.Write("/proc/sys/kernel/sched_rt_runtime_us", "950000\n");
+  root.Write("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
+             "ondemand\n");
+  PlainRegisters regs;
+  const std::string err = StderrOf([]() { Timers::Init(); });
+  return root.Read("/proc/sys/kernel/sched_rt_runtime_us") == "950000\n" &&
+         root.Read("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor") ==
+             "performance" &&
+         err.find("isolcpus") == std::string::npos;
+}
+
 TEST(TimersInitTest, SingleCoreBoardKeepsThrottling) {
-  EXPECT_EXIT(
-      {
-        TestRoot root;
-        root.Write("/proc/cpuinfo", "processor\t: 0\nRevision\t: 000e\n");
-        root.Write("/proc/sys/kernel/sched_rt_runtime_us", "950000\n");
-        root.Write("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
-                   "ondemand\n");
-        PlainRegisters regs;
-        const std::string err = StderrOf([]() { Timers::Init(); });
-        const bool ok =
-            root.Read("/proc/sys/kernel/sched_rt_runtime_us") == "950000\n" &&
-            root.Read("/sys/devices/system/cpu/cpu3/cpufreq/"
-                      "scaling_governor") == "performance" &&
-            err.find("isolcpus") == std::string::npos;
-        exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit(SingleCoreTuningHolds() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BusyWaitTest, IterationsFollowTheCalibrationOfEachBoard) {
