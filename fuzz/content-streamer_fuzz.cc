@@ -5,6 +5,7 @@
 
 #include "content-streamer.h"
 #include "led-matrix.h"
+#include "library-messages.h"
 
 using rgb_matrix::FrameCanvas;
 using rgb_matrix::RGBMatrix;
@@ -21,16 +22,25 @@ RGBMatrix *StationMatrix() {
   options.pwm_bits = 1;
   rgb_matrix::RuntimeOptions runtime;
   runtime.do_gpio_init = false;
+  runtime.drop_privileges = 0;  // The fuzzer writes its corpus as itself.
   RGBMatrix *matrix = RGBMatrix::CreateFromOptions(options, runtime);
   if (matrix == nullptr) abort();
   return matrix;
 }
 
+RGBMatrix *matrix;
+FrameCanvas *frame;
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  matrix = StationMatrix();
+  frame = matrix->CreateFrameCanvas();
+  DiscardLibraryMessages();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static RGBMatrix *const matrix = StationMatrix();
-  static FrameCanvas *const frame = matrix->CreateFrameCanvas();
   rgb_matrix::MemStreamIO io;
   io.Append(data, size);
   rgb_matrix::StreamReader reader(&io);

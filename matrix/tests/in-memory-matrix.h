@@ -1,5 +1,6 @@
 // A matrix without GPIO: its frames live in memory only, so tests and
-// benchmarks of frame contents need no board at all.
+// benchmarks of frame contents need no board at all. It keeps the
+// process's privileges.
 #ifndef RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
 #define RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
 
@@ -13,6 +14,7 @@ inline RGBMatrix *InMemoryMatrix(int rows, int cols) {
   options.cols = cols;
   RuntimeOptions runtime;
   runtime.do_gpio_init = false;
+  runtime.drop_privileges = 0;  // The test process keeps its user.
   return RGBMatrix::CreateFromOptions(options, runtime);
 }
 

@@ -1,13 +1,15 @@
 # Tests of the relocatable objects. Included as rules by the tests folder;
-# run with `cmake -P` it is the check that an object refers to no library
-# symbols but the allowed ones (-DNM=... -DOBJECT=... -DALLOWED=a|b).
+# run with `cmake -P` it is the check that an object calls no library
+# functions but the allowed ones (-DNM=... -DOBJECT=... -DALLOWED=a|b).
 if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND ${NM} -u -C ${OBJECT}
     OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} failed on ${OBJECT}")
   endif()
-  string(REGEX MATCHALL "rgb_matrix::[^\n]*" references "${undefined}")
+  # Functions only: sanitizer builds add references to the type info too.
+  string(REGEX MATCHALL "rgb_matrix::[^\n]*\\([^\n]*" references
+    "${undefined}")
   string(REPLACE "|" ";" allowed "${ALLOWED}")
   foreach(reference ${references})
     list(FIND allowed "${reference}" index)
