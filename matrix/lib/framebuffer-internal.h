@@ -123,7 +123,8 @@ class Framebuffer {
   static RowAddressSetter *row_setter() { return row_setter_; }
 
   // Tests and benchmarks: the row setter and pulse generator that InitGPIO
-  // would create (not owned; InitGPIO then does nothing).
+  // would create (not owned; InitGPIO then does nothing). NULL, NULL lets
+  // the next InitGPIO set up again; what it made before is freed.
   static void SetOutputForTesting(RowAddressSetter *row_setter,
                                   PinPulser *pulser);
 

@@ -17,6 +17,7 @@ namespace internal {
 
 namespace {
 PinPulser *sOutputEnablePulser = NULL;
+bool output_made_by_init_gpio = false;  // Else a test's, not ours to free.
 
 // The six colour pins (r1, g1, b1, r2, g2, b2) of one parallel chain.
 gpio_bits_t ChainColourBits(const HardwareMapping &h, int chain) {
@@ -76,6 +77,11 @@ void InitFM6127(GPIO *io, const HardwareMapping &h, int columns) {
 
 void Framebuffer::SetOutputForTesting(RowAddressSetter *row_setter,
                                       PinPulser *pulser) {
+  if (output_made_by_init_gpio) {
+    delete row_setter_;
+    delete sOutputEnablePulser;
+    output_made_by_init_gpio = false;
+  }
   row_setter_ = row_setter;
   sOutputEnablePulser = pulser;
 }
@@ -109,6 +115,7 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
   sOutputEnablePulser = PinPulser::Create(io, h.output_enable,
                                           allow_hardware_pulsing,
                                           bitplane_timings);
+  output_made_by_init_gpio = true;
 }
 
 void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,

@@ -238,6 +238,7 @@ class InitGpioTest : public ::testing::Test {
     regs_.pwm[0x04 / 4] = 1u << 1;  // STA: the FIFO is empty.
     Framebuffer::SetOutputForTesting(NULL, NULL);
   }
+  void TearDown() override { Framebuffer::SetOutputForTesting(NULL, NULL); }
   TestRoot root_;
   PlainRegisters regs_;
 };

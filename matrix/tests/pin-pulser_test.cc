@@ -84,6 +84,26 @@ TEST_F(PulserTest, HardwarePulserProgramsClockRangesAndFifo) {
   }
 }
 
+// The wait sleeps only when the pulse outlasts the jitter allowance (47 us
+// here): a 130 ns pulse (hint -47 us) or a 33 us one (-14 us) is only
+// polled for; a 66 us (19 us) or 133 us (86 us) one reads the counter to
+// sleep what remains.
+TEST_F(PulserTest, WaitSleepsOnlyForLongPulses) {
+  std::unique_ptr<PinPulser> pulser(
+      PinPulser::Create(&gpio_, kPin18, true, Doubling(130)));
+  volatile uint32_t *counter = regs_.timer + 1;
+  const struct {
+    int plane;
+    int counter_loads;
+  } cases[] = {{0, 0}, {8, 0}, {9, 1}, {10, 1}};
+  for (const auto &c : cases) {
+    pulser->SendPulse(c.plane);
+    AccessRecorder rec;
+    pulser->WaitPulseFinished();
+    EXPECT_EQ(rec.LoadsOf(counter), c.counter_loads) << "plane " << c.plane;
+  }
+}
+
 // Dithered tables share the base time over the lowest planes.
 TEST_F(PulserTest, HardwarePulserRangesFollowTheTable) {
   const struct {
