@@ -34,7 +34,12 @@ void *Thread::PthreadCallRun(void *tobject) {
 
 void Thread::Start(int priority, uint32_t affinity_mask) {
   RGBM_ASSERT(!started_);
-  pthread_create(&thread_, NULL, &PthreadCallRun, this);
+  const int created = pthread_create(&thread_, NULL, &PthreadCallRun, this);
+  if (created != 0) {
+    // Nothing to tune or join: the thread does not exist.
+    fprintf(stderr, "Can't create thread: %s\n", strerror(created));
+    return;
+  }
 
   if (priority > 0) {
     struct sched_param p;

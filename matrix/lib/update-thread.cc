@@ -116,7 +116,6 @@ void RGBMatrix::Impl::UpdateThread::Run() {
       } else {
         detect_lowest = end_time_us - initial_holdoff_start > kHoldffTimeUs;
       }
-      fflush(stdout);
     }
 
     ++low_bit_sequence;
