@@ -1,5 +1,6 @@
 // Replaying a recorded stream of 128 x 64 frames from a file in the page
 // cache, against reading the same file with plain read calls.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "../matrix/tests/in-memory-matrix.h"
 #include "content-streamer.h"

@@ -106,8 +106,7 @@ struct LedCanvas *led_matrix_create_offscreen_canvas(
 struct LedCanvas *led_matrix_swap_on_vsync(struct RGBLedMatrix *matrix,
                                            struct LedCanvas *canvas);
 
-void led_matrix_set_brightness(struct RGBLedMatrix *matrix,
-                               uint8_t brightness);
+void led_matrix_set_brightness(struct RGBLedMatrix *matrix, uint8_t brightness);
 uint8_t led_matrix_get_brightness(struct RGBLedMatrix *matrix);
 
 /* Does nothing for a NULL canvas; skips a NULL out-pointer. */
@@ -119,8 +118,7 @@ void led_canvas_set_pixel(struct LedCanvas *canvas, int x, int y, uint8_t r,
 void led_canvas_set_pixels(struct LedCanvas *canvas, int x, int y, int width,
                            int height, struct Color *colors);
 void led_canvas_clear(struct LedCanvas *canvas);
-void led_canvas_fill(struct LedCanvas *canvas, uint8_t r, uint8_t g,
-                     uint8_t b);
+void led_canvas_fill(struct LedCanvas *canvas, uint8_t r, uint8_t g, uint8_t b);
 
 /* Loads a BDF font; never NULL: a file that cannot be read gives a font
  * without glyphs. Free with delete_font. */
@@ -144,14 +142,14 @@ int draw_text(struct LedCanvas *c, struct LedFont *font, int x, int y,
               uint8_t r, uint8_t g, uint8_t b, const char *utf8_text,
               int kerning_offset);
 /* Draws UTF-8 text downwards from y; returns the advance in pixels. */
-int vertical_draw_text(struct LedCanvas *c, struct LedFont *font, int x,
-                       int y, uint8_t r, uint8_t g, uint8_t b,
-                       const char *utf8_text, int kerning_offset);
+int vertical_draw_text(struct LedCanvas *c, struct LedFont *font, int x, int y,
+                       uint8_t r, uint8_t g, uint8_t b, const char *utf8_text,
+                       int kerning_offset);
 
 void draw_circle(struct LedCanvas *c, int xx, int y, int radius, uint8_t r,
                  uint8_t g, uint8_t b);
-void draw_line(struct LedCanvas *c, int x0, int y0, int x1, int y1,
-               uint8_t r, uint8_t g, uint8_t b);
+void draw_line(struct LedCanvas *c, int x0, int y0, int x1, int y1, uint8_t r,
+               uint8_t g, uint8_t b);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -100,8 +100,7 @@ ssize_t MemStreamIO::Append(const void *buf, size_t count) {
 
 StreamWriter::StreamWriter(StreamIO *io) : io_(io), header_written_(false) {}
 
-bool StreamWriter::WriteFileHeader(const FrameCanvas &frame,
-                                   size_t buf_size) {
+bool StreamWriter::WriteFileHeader(const FrameCanvas &frame, size_t buf_size) {
   FileHeader header;
   memset(&header, 0, sizeof(header));
   header.magic = kFileMagicValue;

@@ -143,14 +143,14 @@ RGBLedMatrix *led_matrix_create_from_options(RGBLedMatrixOptions *opts,
 RGBLedMatrix *led_matrix_create_from_options_const_argv(
     RGBLedMatrixOptions *opts, int argc, char **argv) {
   // The parser works on copies, so the caller's array stays as it was.
-  return led_matrix_create_from_options_optional_edit(opts, NULL, &argc,
-                                                      &argv, false);
+  return led_matrix_create_from_options_optional_edit(opts, NULL, &argc, &argv,
+                                                      false);
 }
 
 RGBLedMatrix *led_matrix_create_from_options_and_rt_options(
     RGBLedMatrixOptions *opts, RGBLedRuntimeOptions *rt_opts) {
-  return led_matrix_create_from_options_optional_edit(opts, rt_opts, NULL,
-                                                      NULL, false);
+  return led_matrix_create_from_options_optional_edit(opts, rt_opts, NULL, NULL,
+                                                      false);
 }
 
 RGBLedMatrix *led_matrix_create(int rows, int chained, int parallel) {
@@ -197,8 +197,8 @@ void led_canvas_get_size(const LedCanvas *canvas, int *width, int *height) {
   if (height != NULL) *height = frame->height();
 }
 
-void led_canvas_set_pixel(LedCanvas *canvas, int x, int y, uint8_t r,
-                          uint8_t g, uint8_t b) {
+void led_canvas_set_pixel(LedCanvas *canvas, int x, int y, uint8_t r, uint8_t g,
+                          uint8_t b) {
   ToCanvas(canvas)->SetPixel(x, y, r, g, b);
 }
 
@@ -253,16 +253,15 @@ int vertical_draw_text(LedCanvas *c, LedFont *font, int x, int y, uint8_t r,
                                       NULL, utf8_text, kerning_offset);
 }
 
-void draw_circle(LedCanvas *c, int xx, int y, int radius, uint8_t r,
-                 uint8_t g, uint8_t b) {
+void draw_circle(LedCanvas *c, int xx, int y, int radius, uint8_t r, uint8_t g,
+                 uint8_t b) {
   rgb_matrix::DrawCircle(ToCanvas(c), xx, y, radius,
                          rgb_matrix::Color(r, g, b));
 }
 
 void draw_line(LedCanvas *c, int x0, int y0, int x1, int y1, uint8_t r,
                uint8_t g, uint8_t b) {
-  rgb_matrix::DrawLine(ToCanvas(c), x0, y0, x1, y1,
-                       rgb_matrix::Color(r, g, b));
+  rgb_matrix::DrawLine(ToCanvas(c), x0, y0, x1, y1, rgb_matrix::Color(r, g, b));
 }
 
 }  // extern "C"

@@ -18,33 +18,32 @@
 static const char *font_path;
 static int failures;
 
-#define CHECK(cond)                                                       \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                              \
+    }                                                                          \
+  } while (0)
+
+#define CHECK_INT(actual, expected)                                           \
+  do {                                                                        \
+    const long a_ = (long)(actual), e_ = (long)(expected);                    \
+    if (a_ != e_) {                                                           \
+      fprintf(stderr, "%s:%d: %s is %ld, expected %ld\n", __FILE__, __LINE__, \
+              #actual, a_, e_);                                               \
+      ++failures;                                                             \
+    }                                                                         \
+  } while (0)
+
+#define CHECK_STR(actual, expected)                                       \
   do {                                                                    \
-    if (!(cond)) {                                                        \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, \
-              #cond);                                                     \
+    const char *a_ = (actual), *e_ = (expected);                          \
+    if (a_ == NULL || strcmp(a_, e_) != 0) {                              \
+      fprintf(stderr, "%s:%d: %s is \"%s\", expected \"%s\"\n", __FILE__, \
+              __LINE__, #actual, a_ ? a_ : "(null)", e_);                 \
       ++failures;                                                         \
     }                                                                     \
-  } while (0)
-
-#define CHECK_INT(actual, expected)                                          \
-  do {                                                                       \
-    const long a_ = (long)(actual), e_ = (long)(expected);                   \
-    if (a_ != e_) {                                                          \
-      fprintf(stderr, "%s:%d: %s is %ld, expected %ld\n", __FILE__, __LINE__, \
-              #actual, a_, e_);                                              \
-      ++failures;                                                            \
-    }                                                                        \
-  } while (0)
-
-#define CHECK_STR(actual, expected)                                         \
-  do {                                                                      \
-    const char *a_ = (actual), *e_ = (expected);                            \
-    if (a_ == NULL || strcmp(a_, e_) != 0) {                                \
-      fprintf(stderr, "%s:%d: %s is \"%s\", expected \"%s\"\n", __FILE__,   \
-              __LINE__, #actual, a_ ? a_ : "(null)", e_);                   \
-      ++failures;                                                           \
-    }                                                                       \
   } while (0)
 
 /* Whatever `fn` writes to stderr while it runs, as a string to free. */
@@ -74,7 +73,8 @@ static void CheckCanvasSize(struct RGBLedMatrix *matrix, int width,
 }
 
 static void AllDefaults(void) {
-  struct RGBLedMatrix *matrix = led_matrix_create_from_options(NULL, NULL, NULL);
+  struct RGBLedMatrix *matrix =
+      led_matrix_create_from_options(NULL, NULL, NULL);
   CHECK(matrix != NULL);
   if (matrix == NULL) return;
   CheckCanvasSize(matrix, 32, 32);
@@ -90,7 +90,8 @@ static void OptionsWrittenBack(void) {
   opts.chain_length = 2;
   opts.inverse_colors = true;
   opts.led_rgb_sequence = "RBG";
-  struct RGBLedMatrix *matrix = led_matrix_create_from_options(&opts, NULL, NULL);
+  struct RGBLedMatrix *matrix =
+      led_matrix_create_from_options(&opts, NULL, NULL);
   CHECK(matrix != NULL);
   CHECK_STR(opts.hardware_mapping, "regular");
   CHECK_INT(opts.rows, 32);
@@ -116,8 +117,8 @@ static void RuntimeOptionsWrittenBack(void) {
   opts.cols = 128;
   struct RGBLedRuntimeOptions rt;
   memset(&rt, 0, sizeof(rt));
-  rt.drop_privileges = -1;  /* This child keeps root. */
-  rt.do_gpio_init = false;  /* false cannot clear a default that is true. */
+  rt.drop_privileges = -1; /* This child keeps root. */
+  rt.do_gpio_init = false; /* false cannot clear a default that is true. */
   struct RGBLedMatrix *matrix =
       led_matrix_create_from_options_and_rt_options(&opts, &rt);
   CHECK(matrix != NULL);
@@ -167,7 +168,8 @@ static void FlagsRemovedFromArgv(void) {
     const pid_t pid = fork();
     if (pid == 0) {
       char *args[6] = {NULL};
-      for (int a = 0; a < cases[i].argc; ++a) args[a] = (char *)cases[i].argv[a];
+      for (int a = 0; a < cases[i].argc; ++a)
+        args[a] = (char *)cases[i].argv[a];
       int argc = cases[i].argc;
       char **argv = args;
       struct RGBLedMatrixOptions opts;
@@ -241,8 +243,9 @@ static void BadFlagsPrintHelp(void) {
     struct BadFlags before = bad;
     char *help = StderrOf(CreateWithBadFlags, &bad);
     CHECK(bad.matrix == NULL);
-    CHECK(strstr(help, "\t--led-rows=<rows>         : Panel rows. Typically "
-                       "8, 16, 32 or 64. (Default: 48).\n") != NULL);
+    CHECK(strstr(help,
+                 "\t--led-rows=<rows>         : Panel rows. Typically "
+                 "8, 16, 32 or 64. (Default: 48).\n") != NULL);
     CHECK(memcmp(&bad.opts, &before.opts, sizeof(bad.opts)) == 0);
     CHECK_INT(bad.argc, before.argc);
     CHECK(memcmp(bad.argv, before.argv, sizeof(bad.argv)) == 0);
@@ -259,8 +262,9 @@ static void PrintFlagsLeavesOutDaemonAndPrivileges(void) {
   rewind(out);
   CHECK(fread(text, 1, size, out) == (size_t)size);
   fclose(out);
-  CHECK(strstr(text, "\t--led-gpio-mapping=<name> : Name of GPIO mapping "
-                     "used. Default \"regular\"\n") != NULL);
+  CHECK(strstr(text,
+               "\t--led-gpio-mapping=<name> : Name of GPIO mapping "
+               "used. Default \"regular\"\n") != NULL);
   CHECK(strstr(text, "--led-slowdown-gpio") != NULL);
   CHECK(strstr(text, "daemon") == NULL);
   CHECK(strstr(text, "drop-priv") == NULL);
@@ -270,12 +274,13 @@ static void PrintFlagsLeavesOutDaemonAndPrivileges(void) {
 /* Drawing goes into the off-screen frame; swapping shows it and hands the
  * frame shown before back. */
 static void DrawAndSwapFrames(void) {
-  struct LedFont *font = load_font(font_path);  /* Before root is dropped. */
+  struct LedFont *font = load_font(font_path); /* Before root is dropped. */
   struct RGBLedMatrixOptions opts;
   memset(&opts, 0, sizeof(opts));
   opts.rows = 64;
   opts.cols = 128;
-  struct RGBLedMatrix *matrix = led_matrix_create_from_options(&opts, NULL, NULL);
+  struct RGBLedMatrix *matrix =
+      led_matrix_create_from_options(&opts, NULL, NULL);
   CHECK(matrix != NULL);
   if (matrix == NULL) return;
   struct LedCanvas *shown = led_matrix_get_canvas(matrix);
@@ -287,15 +292,15 @@ static void DrawAndSwapFrames(void) {
   CHECK_INT(baseline_font(font), 7);
   led_canvas_fill(offscreen, 0, 0, 40);
   CHECK_INT(draw_text(offscreen, font, 1, 8, 255, 255, 0, "AB", 1), 14);
-  CHECK_INT(vertical_draw_text(offscreen, font, 120, 8, 0, 255, 0, "x\xc2\xb5z",
-                               0),
-            27);
+  CHECK_INT(
+      vertical_draw_text(offscreen, font, 120, 8, 0, 255, 0, "x\xc2\xb5z", 0),
+      27);
   struct LedFont *outline = create_outline_font(font);
   CHECK(outline != NULL && outline != font);
   CHECK(draw_text(offscreen, outline, 0, 20, 255, 0, 0, "AB", 0) > 0);
   draw_line(offscreen, 0, 63, 127, 0, 255, 255, 255);
   draw_circle(offscreen, 64, 32, 20, 0, 0, 255);
-  static const uint8_t image[2 * 2 * 3] = {255, 0, 0, 0, 255, 0,
+  static const uint8_t image[2 * 2 * 3] = {255, 0, 0,   0,   255, 0,
                                            0,   0, 255, 255, 255, 255};
   set_image(offscreen, 100, 40, image, sizeof(image), 2, 2, 0);
   set_image(offscreen, 100, 44, image, sizeof(image), 2, 2, 1);

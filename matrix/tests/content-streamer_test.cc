@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,8 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "in-memory-matrix.h"
 #include "led-matrix.h"
@@ -98,11 +97,11 @@ TEST_F(StreamTest, HeadersAreByteExactAndFramesAreRawBitPlanes) {
   const uint16_t probe = 1;
   ASSERT_EQ(*reinterpret_cast<const uint8_t *>(&probe), 1);
   const std::string file_header(
-      "\x48\x5A\x0C\xED"  // magic
-      "\x00\xC0\x02\x00"  // frame payload size, 180224
-      "\x80\x00\x00\x00"  // width 128
-      "\x40\x00\x00\x00"  // height 64
-      "\0\0\0\0\0\0\0\0"  // unused
+      "\x48\x5A\x0C\xED"   // magic
+      "\x00\xC0\x02\x00"   // frame payload size, 180224
+      "\x80\x00\x00\x00"   // width 128
+      "\x40\x00\x00\x00"   // height 64
+      "\0\0\0\0\0\0\0\0"   // unused
       "\0\0\0\0\0\0\0\0",  // flags: not wide GPIO
       32);
   EXPECT_EQ(stream.substr(0, 32), file_header);
@@ -131,8 +130,8 @@ void PrintTo(const IoCase &c, std::ostream *os) { *os << c.name; }
 
 StreamIO *TemporaryFileIO() {
   const char *tmp = getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") +
-                     "/frame-stream-XXXXXX";
+  std::string path =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/frame-stream-XXXXXX";
   const int fd = mkstemp(&path[0]);
   if (fd < 0) return nullptr;
   unlink(path.c_str());  // Gone with the descriptor.
@@ -252,30 +251,25 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::string s) { return SetWord(s, 0, 0xED0C5A49); },
                     ""},
         RefusedCase{"FrameMagic",
-                    [](std::string s) {
-                      return SetWord(s, FrameOffset(0), 0);
-                    },
+                    [](std::string s) { return SetWord(s, FrameOffset(0), 0); },
                     ""},
-        RefusedCase{"Width",
-                    [](std::string s) { return SetWord(s, 8, 64); },
+        RefusedCase{"Width", [](std::string s) { return SetWord(s, 8, 64); },
                     "This stream is for 64x64, can't play on 128x64. Please "
                     "use the same settings for record/replay\n"},
         RefusedCase{"Height",
                     [](std::string s) { return SetWord(s, 12, 0xFFFFFFFF); },
                     "This stream is for 128x4294967295, can't play on "
                     "128x64. Please use the same settings for record/replay\n"},
-        RefusedCase{"WideGpio",
-                    [](std::string s) { return SetWord(s, 24, 1); },
+        RefusedCase{"WideGpio", [](std::string s) { return SetWord(s, 24, 1); },
                     "This stream was written with wide (64-bit) GPIO width "
                     "support but this library is compiled with 32 bit GPIO "
                     "width (see ENABLE_WIDE_GPIO_COMPUTE_MODULE setting in "
                     "lib/Makefile)\n"},
-        RefusedCase{"FramesLargerThanTheCanvas",
-                    [](std::string s) {
-                      return SetWord(s, 4, kFrameBytes + 1);
-                    },
-                    "This stream has frames of 180225 bytes, more than the "
-                    "180224 bytes of a frame on this matrix\n"},
+        RefusedCase{
+            "FramesLargerThanTheCanvas",
+            [](std::string s) { return SetWord(s, 4, kFrameBytes + 1); },
+            "This stream has frames of 180225 bytes, more than the "
+            "180224 bytes of a frame on this matrix\n"},
         RefusedCase{"HugeFrames",
                     [](std::string s) { return SetWord(s, 4, 0xFFFFFFFF); },
                     "This stream has frames of 4294967295 bytes, more than "
@@ -322,10 +316,10 @@ TEST_F(StreamTest, StreamCutShortEndsAtTheLastWholeFrame) {
     size_t length;
     int whole_frames;
   } cuts[] = {
-      {FrameOffset(0), 0},            // File header only.
-      {FrameOffset(1) - 1, 0},        // One byte short of the first frame.
-      {FrameOffset(1) + 16, 1},       // Inside the second frame's header.
-      {FrameOffset(2) + 1000, 2},     // Inside the third frame's payload.
+      {FrameOffset(0), 0},         // File header only.
+      {FrameOffset(1) - 1, 0},     // One byte short of the first frame.
+      {FrameOffset(1) + 16, 1},    // Inside the second frame's header.
+      {FrameOffset(2) + 1000, 2},  // Inside the third frame's payload.
   };
   for (const auto &cut : cuts) {
     SCOPED_TRACE(cut.length);

@@ -4,14 +4,13 @@
 // FrameCanvas is what a LedCanvas handle stands for.
 #include "led-matrix-c.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "graphics.h"
 #include "in-memory-matrix.h"
@@ -73,8 +72,8 @@ TEST_P(CDrawingTest, DrawsWhatTheLibraryDraws) {
   EXPECT_NE(Bytes(via_c), background) << "nothing drawn, nothing compared";
 }
 
-const uint8_t kImage[2 * 3 * 3] = {255, 0,   0,   0,   255, 0,   0,   0, 255,
-                                   9,   99,  199, 255, 255, 255, 128, 0, 64};
+const uint8_t kImage[2 * 3 * 3] = {255, 0,  0,   0,   255, 0,   0,   0, 255,
+                                   9,   99, 199, 255, 255, 255, 128, 0, 64};
 
 const Color kBlock[6] = {Color(255, 0, 0),   Color(0, 255, 0),
                          Color(0, 0, 255),   Color(1, 2, 3),
@@ -131,18 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
                    return 0;
                  },
                  [](FrameCanvas *f, const Font &) {
+                   // 0 only when the library drew the image.
                    return SetImage(f, -1, 62, kImage, sizeof(kImage), 3, 2,
-                                   false) ? 0 : -1;
+                                   false) -
+                          1;
                  }},
-        DrawCase{"ImageBgrFromAnyNonZeroChar",
-                 [](LedCanvas *c, LedFont *) {
-                   set_image(c, 5, 5, kImage, sizeof(kImage), 3, 2, 'B');
-                   return 0;
-                 },
-                 [](FrameCanvas *f, const Font &) {
-                   return SetImage(f, 5, 5, kImage, sizeof(kImage), 3, 2,
-                                   true) ? 0 : -1;
-                 }},
+        DrawCase{
+            "ImageBgrFromAnyNonZeroChar",
+            [](LedCanvas *c, LedFont *) {
+              set_image(c, 5, 5, kImage, sizeof(kImage), 3, 2, 'B');
+              return 0;
+            },
+            [](FrameCanvas *f, const Font &) {
+              return SetImage(f, 5, 5, kImage, sizeof(kImage), 3, 2, true) - 1;
+            }},
         DrawCase{"Text",
                  [](LedCanvas *c, LedFont *font) {
                    return draw_text(c, font, 2, 7, 255, 200, 0,
