@@ -1,18 +1,23 @@
 // What the C drawing functions put into a frame: the same bit planes as the
-// library's own calls with the same arguments. Linked with
-// c-binding-object.o; the frames come from a matrix without GPIO, whose
-// FrameCanvas is what a LedCanvas handle stands for.
+// library's own calls with the same arguments; and a frame drawn and swapped
+// through the C interface on the emulated board is what the panel shows.
+// Linked with c-binding-object.o. A LedCanvas handle is the FrameCanvas.
 #include "led-matrix-c.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "emulated-matrix.h"
+#include "emulator/emulated-board.h"
 #include "graphics.h"
+#include "hardware-mapping.h"
 #include "in-memory-matrix.h"
 #include "led-matrix.h"
 
@@ -196,6 +201,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DrawCase> &info) {
       return std::string(info.param.name);
     });
+
+// The pixel of an 8-bit RGB picture.
+std::string PixelAt(const std::vector<uint8_t> &rgb, int width, int x, int y) {
+  const uint8_t *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  char text[16];
+  snprintf(text, sizeof(text), "%d,%d,%d", p[0], p[1], p[2]);
+  return text;
+}
+
+bool SwappedFrameShows() {
+  if (!internal::emulator::StartBoard("")) return false;
+  // The virtual panel of the station's geometry, as the end-to-end tests of
+  // the emulated board describe it.
+  internal::emulator::DescribePanel(matrix_hardware_mappings[0], 64, 128, 1,
+                                    0);
+  RGBLedMatrixOptions opts = {};
+  opts.rows = 64;
+  opts.cols = 128;
+  RGBLedRuntimeOptions rt = {};
+  rt.drop_privileges = -1;  // The test process keeps its user.
+  RGBLedMatrix *matrix =
+      led_matrix_create_from_options_and_rt_options(&opts, &rt);
+  if (matrix == nullptr) return false;
+  LedCanvas *offscreen = led_matrix_create_offscreen_canvas(matrix);
+  draw_line(offscreen, 0, 5, 127, 5, 255, 0, 0);
+  static const uint8_t image[] = {0, 255, 0, 255, 0, 0};  // Green, then blue.
+  set_image(offscreen, 126, 63, image, sizeof(image), 2, 1, 'b');
+  led_matrix_swap_on_vsync(matrix, offscreen);
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const bool shown = testing_support::WaitRefreshes(2) &&
+                     internal::emulator::Picture(&width, &height, &rgb);
+  led_matrix_delete(matrix);
+  if (!shown || width != 128 || height != 64) return false;
+  const struct {
+    int x, y;
+    const char *rgb;
+  } expected[] = {
+      {0, 5, "255,0,0"},  {127, 5, "255,0,0"},  {64, 4, "0,0,0"},
+      {64, 6, "0,0,0"},   {126, 63, "0,255,0"}, {127, 63, "0,0,255"},
+      {125, 63, "0,0,0"},
+  };
+  bool ok = true;
+  for (const auto &e : expected) {
+    const std::string got = PixelAt(rgb, width, e.x, e.y);
+    if (got != e.rgb) {
+      fprintf(stderr, "(%d, %d) shows %s, expected %s\n", e.x, e.y, got.c_str(),
+              e.rgb);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+TEST(CInterfaceOnEmulatedBoard, SwappedFrameIsWhatThePanelShows) {
+  testing_support::InChild(SwappedFrameShows);
+}
 
 }  // namespace
 }  // namespace rgb_matrix
