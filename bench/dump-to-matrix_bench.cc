@@ -4,7 +4,8 @@
 //
 // The frame: the station's panel (mapping "brizel_pinout", ABC shift
 // register rows, 32 double rows, 128 columns, one chain), left half white,
-// right half black, slowdown 0, a pulse generator that does not wait.
+// right half black, a pulse generator that does not wait; GPIO slowdown 1
+// (the default on a Pi 1 to 3) and 4 (the station's).
 // Stores the output prescribes per double row and shown plane:
 //   white column: clear (clock, other colours) + set colours + set clock = 3
 //   black column: clear + set clock = 2 (the empty set is skipped)
@@ -12,7 +13,8 @@
 //   row address: 32 x (clear clock, data, set clock) + set + clear = 98
 //   latch: set strobe + clear strobe = 2
 // so 64 x 3 + 64 x 2 + 1 + 98 + 2 = 421 per plane and double row, each
-// times (slowdown + 1): 13472 stores with one PWM bit, 148192 with 11.
+// times (slowdown + 1): with one PWM bit 26944 (slowdown 1) or 67360 (4)
+// stores, with 11 PWM bits 296384 or 740960.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,13 +36,12 @@ namespace {
 using internal::Framebuffer;
 
 constexpr double kTargetRatio = 1.25;
-constexpr int kSlowdown = 0;
 constexpr int kDoubleRows = 32;
 constexpr int kColumns = 128;
 constexpr long kStoresPerPlaneAndRow = 64 * 3 + 64 * 2 + 1 + 98 + 2;
 
-long PrescribedStores(int pwm_bits) {
-  return kDoubleRows * pwm_bits * kStoresPerPlaneAndRow * (kSlowdown + 1);
+long PrescribedStores(int pwm_bits, int slowdown) {
+  return kDoubleRows * pwm_bits * kStoresPerPlaneAndRow * (slowdown + 1);
 }
 
 class NoWaitPulser : public PinPulser {
@@ -77,7 +78,7 @@ struct Board {
     root = dir;
     internal::SetSystemRoot(root);  // Nothing of the host's is touched.
     internal::UsePlainMemoryRegisters(gpio_block, timer, pwm, clk);
-    if (!gpio.Init(kSlowdown)) abort();
+    if (!gpio.Init(1)) abort();
     Framebuffer::InitHardwareMapping("brizel_pinout");
     setter.reset(new internal::ABCShiftRegisterRowAddressSetter(
         kDoubleRows, *Framebuffer::hardware_mapping()));
@@ -85,7 +86,9 @@ struct Board {
   }
   ~Board() { rmdir(root.c_str()); }
 
-  std::unique_ptr<Framebuffer> Frame(int pwm_bits) {
+  // The frame, with the GPIO set to `slowdown`.
+  std::unique_ptr<Framebuffer> Frame(int pwm_bits, int slowdown) {
+    if (!gpio.Init(slowdown)) abort();
     std::unique_ptr<Framebuffer> frame(new Framebuffer(
         2 * kDoubleRows, kColumns, 1, 0, "RGB", false, &map));
     frame->SetPWMBits(pwm_bits);
@@ -114,9 +117,10 @@ Board &TheBoard() {
 void BM_DumpToMatrix(benchmark::State &state) {
   Board &board = TheBoard();
   const int pwm_bits = state.range(0);
-  std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits);
+  const int slowdown = state.range(1);
+  std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits, slowdown);
   const size_t stores = StoresOfOneRefresh(frame.get(), &board.gpio).size();
-  if (stores != static_cast<size_t>(PrescribedStores(pwm_bits))) {
+  if (stores != static_cast<size_t>(PrescribedStores(pwm_bits, slowdown))) {
     state.SkipWithError("store count differs from the prescribed one");
     return;
   }
@@ -128,7 +132,8 @@ void BM_DumpToMatrix(benchmark::State &state) {
 // Replays the very stores of one refresh, computed beforehand.
 void BM_DumpToMatrix_Baseline(benchmark::State &state) {
   Board &board = TheBoard();
-  std::unique_ptr<Framebuffer> frame = board.Frame(state.range(0));
+  std::unique_ptr<Framebuffer> frame =
+      board.Frame(state.range(0), state.range(1));
   const std::vector<Store> stores =
       StoresOfOneRefresh(frame.get(), &board.gpio);
   for (auto _ : state) {
@@ -137,8 +142,13 @@ void BM_DumpToMatrix_Baseline(benchmark::State &state) {
   state.counters["stores"] = stores.size();
 }
 
-BENCHMARK(BM_DumpToMatrix)->Arg(1)->Arg(11);
-BENCHMARK(BM_DumpToMatrix_Baseline)->Arg(1)->Arg(11);
+// Arguments: PWM bits, GPIO slowdown.
+BENCHMARK(BM_DumpToMatrix)->Args({1, 1})->Args({11, 1})->Args({1, 4})->Args({11, 4});
+BENCHMARK(BM_DumpToMatrix_Baseline)
+    ->Args({1, 1})
+    ->Args({11, 1})
+    ->Args({1, 4})
+    ->Args({11, 4});
 
 // Stores and loads through the register functions with the emulated board
 // off, against plain volatile accesses each followed by one predictable,

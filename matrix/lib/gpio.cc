@@ -60,6 +60,14 @@ void ObservedStore(volatile uint32_t *reg, uint32_t value) {
   }
 }
 
+void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
+                           int repeats) {
+  for (int i = 0; i <= repeats; ++i) {
+    *reg = value;
+    ObservedStore(reg, value);
+  }
+}
+
 void ObservedLoad(volatile uint32_t *reg) {
   if (register_watcher) {
     register_watcher->Loading(reg);

@@ -60,16 +60,15 @@ class GPIO {
 
   static bool IsPi4();
 
+  // One store, then one more per slowdown step; nothing for no bits.
   inline void SetBits(gpio_bits_t value) {
     if (!value) return;
-    WriteSetBits(value);
-    for (int i = 0; i < slowdown_; ++i) WriteSetBits(value);
+    internal::StoreRegisterRepeated(gpio_set_bits_low_, value, slowdown_);
   }
 
   inline void ClearBits(gpio_bits_t value) {
     if (!value) return;
-    WriteClrBits(value);
-    for (int i = 0; i < slowdown_; ++i) WriteClrBits(value);
+    internal::StoreRegisterRepeated(gpio_clr_bits_low_, value, slowdown_);
   }
 
   // Pins in mask become their bit in value; others are untouched.

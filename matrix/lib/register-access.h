@@ -40,6 +40,20 @@ inline void StoreRegister(volatile uint32_t *reg, uint32_t value) {
   if (__builtin_expect(g_emulated_registers, false)) ObservedStore(reg, value);
 }
 
+// The GPIO slowdown: `value` stored 1 + repeats times in a row. One test of
+// the flag for all of them; watched, each store is seen on its own.
+void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
+                           int repeats);
+inline void StoreRegisterRepeated(volatile uint32_t *reg, uint32_t value,
+                                  int repeats) {
+  if (__builtin_expect(g_emulated_registers, false)) {
+    ObservedRepeatedStore(reg, value, repeats);
+    return;
+  }
+  *reg = value;
+  for (int i = 0; i < repeats; ++i) *reg = value;
+}
+
 inline uint32_t LoadRegister(volatile uint32_t *reg) {
   if (__builtin_expect(g_emulated_registers, false)) ObservedLoad(reg);
   return *reg;
