@@ -1,0 +1,249 @@
+// The air-display binary on the emulated board against a test station root:
+// console lines, the panel picture, stop on SIGTERM, failures at start.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dashboard-screen.h"
+#include "memory-canvas.h"
+#include "panel-picture.h"
+#include "program-checks.h"
+#include "program-run.h"
+#include "test-database.h"
+
+namespace air_display {
+namespace {
+
+using program_testing::EmulatedStation;
+using program_testing::MemoryCanvas;
+using program_testing::ProgramRun;
+
+// The build tree holds matrix/fonts/: the expected pictures use its fonts.
+const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+
+constexpr int kStartMs = 20000;  // Generous: tests run in parallel.
+
+struct Values {
+  float pm10, pm25, pm1, co2;
+};
+
+MemoryCanvas ExpectedPanel(std::initializer_list<Values> updates) {
+  MemoryCanvas drawn(128, 64);
+  dashboard_test::CaptureConsole([&] {
+    setup_screen(&drawn);
+    SensorData data;
+    for (const Values &v : updates) {
+      update_screen_values(&drawn, data, v.pm10, v.pm25, v.pm1, v.co2);
+    }
+  });
+  return dashboard_test::OnOnePwmBit(drawn);
+}
+
+std::string StationDatabase(const EmulatedStation &station) {
+  mkdir((station.root() + "/sqlite").c_str(), 0755);
+  return station.root() + "/sqlite/sensors.db";
+}
+
+// Rows that average to the values: six equal rows each.
+void AddMeasurements(const std::string &db_path, const Values &v) {
+  dashboard_test::TestDatabase db(db_path);
+  for (int i = 0; i < 6; ++i) {
+    db.Exec(dashboard_test::InsertNpm(v.pm1, v.pm25, v.pm10));
+  }
+  db.Exec(dashboard_test::InsertCo2(v.co2));
+}
+
+const char kTime[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+
+// Each line of `lines` is a regex; "T" at the start stands for the time
+// stamp.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string all;
+  for (const std::string &line : lines) {
+    all += (line.rfind("T - ", 0) == 0 ? kTime + line.substr(1) : line) + "\n";
+  }
+  return all;
+}
+
+class AirDisplayProgramTest : public testing::Test {
+ protected:
+  std::unique_ptr<ProgramRun> Start(const std::string &settings =
+                                        "panel=fm6126a") {
+    return station_.Start(AIR_DISPLAY_BINARY, {}, settings);
+  }
+
+  EmulatedStation station_;
+};
+
+TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
+  const std::string db_path = StationDatabase(station_);
+  {
+    dashboard_test::TestDatabase db(db_path);
+    db.Exec(dashboard_test::kStationSchema);
+    db.Exec(dashboard_test::InsertNpm(99, 99, 99));  // Older than six rows.
+  }
+  AddMeasurements(db_path, {12.5f, 25, 8, 900});
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
+
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel({{12.5f, 25, 8, 900}}), 5000, &why))
+      << why;
+  // PM2.5 25.0 is an orange "DEGRADE", which one PWM bit shows red.
+  MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+  int red = 0;
+  for (int x = 64; x < 128; ++x) {
+    for (int y = 24; y < 33; ++y) {
+      rgb_matrix::Color c = panel.At(x, y);
+      if (c.r || c.g || c.b) {
+        ++red;
+        EXPECT_TRUE(c.r == 255 && c.g == 0 && c.b == 0) << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_GT(red, 30);
+
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_TRUE(std::regex_match(
+      run->Stdout(),
+      std::regex(Lines({
+          "===== Starting Brizel Display Program =====",
+          "T - Program started",
+          "T - Opening SQLite database at " + dashboard_test::RegexEscaped(db_path),
+          "====== DATABASE TABLES ======",
+          "Table: data_NPM",
+          "Table: data_CO2",
+          "Table: config_table",
+          "============================",
+          "T - Initializing LED matrix\\.\\.\\.",
+          "T - LED matrix initialized successfully",
+          "T - Setting up initial screen layout\\.\\.\\.",
+          "  Drew PM10 label",
+          "  Drew PM2\\.5 label",
+          "  Drew PM1 label",
+          "  Drew CO2 label",
+          "T - Starting main loop\\.\\.\\.",
+          "",
+          "T - Update cycle #1 started",
+          "T - Querying NPM data from database\\.\\.\\.",
+          "  Retrieved NPM values - PM10: 12\\.5, PM2\\.5: 25, PM1: 8",
+          "T - Querying CO2 data from database\\.\\.\\.",
+          "  Retrieved CO2 value from data_CO2: 900 ppm",
+          "T - Updating screen values\\.\\.\\.",
+          "  Updating PM10 value from  to 12\\.5",
+          "  Updating PM10 status to BON",
+          "  Updating PM2\\.5 value from  to 25\\.0",
+          "  Updating PM2\\.5 status to DEGRADE",
+          "  Updating PM1 value from  to 8\\.0",
+          "  Updating PM1 status to BON",
+          "  Updating CO2 value from  to 900",
+          "  Updating CO2 status to AERER SVP",
+          "T - Update complete, sleeping for 10 seconds\\.\\.\\.",
+          "T - Program terminating, cleaning up\\.\\.\\.",
+          "T - Program terminated",
+      }))))
+      << run->Stdout();
+}
+
+// One cycle takes ten seconds: this test waits for the second.
+TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
+  const std::string db_path = StationDatabase(station_);
+  dashboard_test::TestDatabase(db_path).Exec(dashboard_test::kStationSchema);
+  AddMeasurements(db_path, {40, 5, 5, 1600});
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stderr();
+  // PM10 40.0 DEGRADE becomes 4.0 BON; CO2 keeps "AERER VITE" at 1700.
+  AddMeasurements(db_path, {4, 5, 5, 1700});
+  ASSERT_TRUE(program_testing::WaitUntil(
+      [&] {
+        const std::string out = run->Stdout();
+        const size_t second = out.find("Update cycle #2");
+        return second != std::string::npos &&
+               out.find("sleeping for 10 seconds", second) != std::string::npos;
+      },
+      20000))
+      << run->Stdout();
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel({{40, 5, 5, 1600}, {4, 5, 5, 1700}}), 5000,
+      &why))
+      << why;
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  const std::string out = run->Stdout();
+  const std::string second = out.substr(out.find("Update cycle #2"));
+  EXPECT_TRUE(std::regex_search(
+      second, std::regex(Lines({
+                  "T - Updating screen values\\.\\.\\.",
+                  "  Updating PM10 value from 40\\.0 to 4\\.0",
+                  "  Updating PM10 status to BON",
+                  "  Updating CO2 value from 1600 to 1700",
+                  "T - Update complete, sleeping for 10 seconds\\.\\.\\.",
+              }))))
+      << second;
+}
+
+TEST_F(AirDisplayProgramTest, MissingDatabaseDirectoryEndsTheStart) {
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForExit(kStartMs));
+  EXPECT_EQ(1, run->exit_code());
+  EXPECT_EQ("Error opening SQLite database: unable to open database file\n",
+            run->Stderr());
+  EXPECT_TRUE(std::regex_search(
+      run->Stdout(),
+      std::regex("- Opening SQLite database at " +
+                 dashboard_test::RegexEscaped(station_.root() + "/sqlite/sensors.db") + "\n$")))
+      << run->Stdout();
+}
+
+TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {
+  StationDatabase(station_);
+  auto run = Start("panel=fm6126a,no-such-setting=1");
+  ASSERT_TRUE(run->WaitForExit(kStartMs));
+  EXPECT_EQ(1, run->exit_code());
+  const std::string err = run->Stderr();
+  EXPECT_NE(std::string::npos, err.find("no-such-setting")) << err;
+  EXPECT_TRUE(std::regex_search(
+      err, std::regex("Error creating LED matrix canvas\n$")))
+      << err;
+  EXPECT_TRUE(std::regex_search(
+      run->Stdout(), std::regex("- Initializing LED matrix\\.\\.\\.\n$")))
+      << run->Stdout();
+}
+
+// A database file that does not exist is created empty: no tables, every
+// cycle reports them missing and the screen shows zeros.
+TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
+  const std::string db_path = StationDatabase(station_);
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stderr();
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel({{0, 0, 0, 0}}), 5000, &why))
+      << why;
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_NE(std::string::npos,
+            run->Stdout().find("====== DATABASE TABLES ======\n"
+                               "============================\n"));
+  EXPECT_NE(std::string::npos,
+            run->Stdout().find("  data_CO2 table does not exist in database\n"));
+  EXPECT_EQ(
+      "Error: data_NPM table does not exist\n"
+      "  Error preparing CO2 query: no such table: data_CO2\n"
+      "Error retrieving NPM data from database\n"
+      "Error retrieving CO2 data from database\n",
+      run->Stderr());
+  struct stat st;
+  EXPECT_EQ(0, stat(db_path.c_str(), &st)) << "the open creates the file";
+}
+
+}  // namespace
+}  // namespace air_display

@@ -1,0 +1,53 @@
+#include "program-checks.h"
+
+#include <signal.h>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "panel-picture.h"
+
+namespace dashboard_test {
+
+namespace {
+// The panel pictures are read with GraphicsMagick.
+const bool kMagickReady = (Magick::InitializeMagick(nullptr), true);
+}  // namespace
+
+program_testing::MemoryCanvas OnOnePwmBit(
+    const program_testing::MemoryCanvas &drawn) {
+  program_testing::MemoryCanvas lit(drawn.width(), drawn.height());
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      rgb_matrix::Color c = drawn.At(x, y);
+      lit.SetPixel(x, y, c.r == 255 ? 255 : 0, c.g == 255 ? 255 : 0,
+                   c.b == 255 ? 255 : 0);
+    }
+  }
+  return lit;
+}
+
+std::string RegexEscaped(const std::string &text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                            "\\$&");
+}
+
+void ExpectCleanStopOnSigterm(program_testing::ProgramRun *run,
+                              const std::string &png_path) {
+  ASSERT_TRUE(kMagickReady);
+  const auto sent = std::chrono::steady_clock::now();
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent,
+            std::chrono::milliseconds(1500));
+  EXPECT_TRUE(run->exited());
+  EXPECT_EQ(0, run->exit_code()) << run->Stderr();
+  program_testing::MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(program_testing::ReadPanelPicture(png_path, &panel));
+  EXPECT_TRUE(panel.IsBlack()) << "the panel is dark after the stop";
+}
+
+}  // namespace dashboard_test

@@ -1,0 +1,178 @@
+// The air-net-display binary on the emulated board against a test station
+// root: coloured console lines, the panel picture, stop on SIGTERM, failures.
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "combined-screen.h"
+#include "memory-canvas.h"
+#include "panel-picture.h"
+#include "program-checks.h"
+#include "program-run.h"
+#include "test-database.h"
+
+namespace air_net_display {
+namespace {
+
+using program_testing::EmulatedStation;
+using program_testing::MemoryCanvas;
+using program_testing::ProgramRun;
+
+// The build tree holds matrix/fonts/: the expected pictures use its fonts.
+const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+
+constexpr int kStartMs = 20000;  // Generous: tests run in parallel.
+
+MemoryCanvas ExpectedPanel(float pm25, float pm10, float co2,
+                           const std::string &modem, const std::string &wifi) {
+  MemoryCanvas drawn(128, 64);
+  draw_combined_screen(&drawn, pm25, pm10, co2, modem, wifi);
+  return dashboard_test::OnOnePwmBit(drawn);
+}
+
+std::string StationDatabase(const EmulatedStation &station,
+                            const std::string &sql) {
+  mkdir((station.root() + "/sqlite").c_str(), 0755);
+  const std::string path = station.root() + "/sqlite/sensors.db";
+  dashboard_test::TestDatabase(path).Exec(dashboard_test::kStationSchema + sql);
+  return path;
+}
+
+std::string Blue(const std::string &text) {
+  return "\x1b\\[34m" + text + "\x1b\\[0m";
+}
+
+int Occurrences(const std::string &text, const std::string &part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+class AirNetDisplayProgramTest : public testing::Test {
+ protected:
+  std::unique_ptr<ProgramRun> Start(
+      const std::string &settings = "panel=fm6126a") {
+    return station_.Start(AIR_NET_DISPLAY_BINARY, {}, settings);
+  }
+
+  EmulatedStation station_;
+};
+
+TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
+  const std::string db_path = StationDatabase(
+      station_, dashboard_test::InsertNpm(1, 12.5, 20) +
+                    dashboard_test::InsertCo2(1000) +
+                    dashboard_test::SetConfig("SARA_network_status", "booting") +
+                    dashboard_test::SetConfig("WIFI_status", "connected"));
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel(12.5f, 20, 1000, "booting", "connected"),
+      5000, &why))
+      << why;
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_EQ("", run->Stderr());
+  EXPECT_TRUE(std::regex_match(
+      run->Stdout(),
+      std::regex(Blue("CO2 \\+ PM \\+ Network Display started") + "\n" +
+                 "Opening SQLite database at " + dashboard_test::RegexEscaped(db_path) + "\n" +
+                 Blue("Initializing LED matrix\\.\\.\\.") + "\n" +
+                 "\x1b\\[32mLED matrix initialized successfully\x1b\\[0m\n" +
+                 Blue("Starting display loop") + "\n" +
+                 Blue("Querying sensor data from database\\.\\.\\.") + "\n" +
+                 "  Retrieved PM values - PM2\\.5: 12\\.5, PM10: 20\n"
+                 "  Retrieved CO2 value: 1000 ppm\n"
+                 "Update complete, sleeping for 5 seconds\\.\\.\\.\n"
+                 "Program terminating, cleaning up\\.\\.\\.\n"
+                 "CO2 \\+ PM \\+ Network Display terminated\n")))
+      << run->Stdout();
+}
+
+// A new empty database: both error lines each cycle, zeros and "unknown"
+// links (two red squares) on the panel. The cycle comes round every five
+// seconds.
+TEST_F(AirNetDisplayProgramTest, NewEmptyDatabaseShowsZerosAndUnknownLinks) {
+  mkdir((station_.root() + "/sqlite").c_str(), 0755);
+  auto run = Start();
+  ASSERT_TRUE(program_testing::WaitUntil(
+      [&] { return Occurrences(run->Stdout(), "sleeping") == 2; }, 30000))
+      << run->Stdout() << run->Stderr();
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000,
+      &why))
+      << why;
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_EQ(
+      "Error retrieving sensor data from database\n"
+      "Error retrieving network data from database\n"
+      "Error retrieving sensor data from database\n"
+      "Error retrieving network data from database\n",
+      run->Stderr());
+}
+
+// Without 9x18B.bdf nothing is drawn, though the screen does not use it.
+TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
+  StationDatabase(station_, dashboard_test::InsertNpm(1, 80, 80) +
+                                dashboard_test::InsertCo2(2000));
+  ASSERT_EQ(0, unlink((station_.root() + "/matrix/fonts/9x18B.bdf").c_str()));
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
+      << run->Stderr();
+  // Some refreshes later the panel is still blank.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+  EXPECT_TRUE(panel.IsBlack());
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_EQ(
+      "Error retrieving network data from database\n"
+      "Error loading fonts!\n",
+      run->Stderr());
+}
+
+TEST_F(AirNetDisplayProgramTest, StartFailures) {
+  const struct {
+    const char *name;
+    bool database_directory;
+    const char *settings;
+    const char *stderr_end;
+    const char *stdout_end;
+  } cases[] = {
+      {"missing database directory", false, "panel=fm6126a",
+       "Error opening SQLite database: unable to open database file\n",
+       "sensors.db\n"},
+      {"matrix that cannot be created", true, "panel=fm6126a,no-such-setting=1",
+       "Error creating LED matrix canvas\n", "Initializing LED matrix...\x1b[0m\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedStation station;
+    if (c.database_directory) {
+      mkdir((station.root() + "/sqlite").c_str(), 0755);
+    }
+    auto run = station.Start(AIR_NET_DISPLAY_BINARY, {}, c.settings);
+    ASSERT_TRUE(run->WaitForExit(kStartMs));
+    EXPECT_EQ(1, run->exit_code());
+    const std::string err = run->Stderr(), out = run->Stdout();
+    ASSERT_GE(err.size(), strlen(c.stderr_end));
+    EXPECT_EQ(c.stderr_end, err.substr(err.size() - strlen(c.stderr_end)));
+    ASSERT_GE(out.size(), strlen(c.stdout_end));
+    EXPECT_EQ(c.stdout_end, out.substr(out.size() - strlen(c.stdout_end)));
+  }
+}
+
+}  // namespace
+}  // namespace air_net_display
