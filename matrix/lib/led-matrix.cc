@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "emulator/emulator.h"
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
@@ -137,6 +138,12 @@ RGBMatrix::Impl::~Impl() {
 void RGBMatrix::Impl::SetGPIO(GPIO *io, bool start_thread) {
   if (io != NULL && io_ == NULL) {
     io_ = io;
+    // The emulated board's virtual panel takes this matrix's wiring and
+    // size; nothing happens on a real board.
+    internal::emulator::DescribePanel(
+        *Framebuffer::hardware_mapping(), params_.rows,
+        params_.cols * params_.chain_length, params_.parallel,
+        params_.row_address_type);
     Framebuffer::InitGPIO(io_, params_.rows, params_.parallel,
                           !params_.disable_hardware_pulsing,
                           params_.pwm_lsb_nanoseconds, params_.pwm_dither_bits,
