@@ -49,6 +49,8 @@ void SleepUntil(int64_t deadline) {
 }
 }  // namespace
 
+std::atomic<EmulatedPeripherals *> g_running_board{nullptr};
+
 EmulatedPeripherals::EmulatedPeripherals(const Settings &settings)
     : settings_(settings) {}
 
@@ -77,15 +79,20 @@ void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
   if (index >= sizeof(memory_) / sizeof(uint32_t)) return;
   const int block = index / kWords;
   const int word = index % kWords;
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   switch (block) {
     case kGpio:
+      // Most stores repeat the last one (the slowdown): no pin changes.
       if (word == kGpset0) {
-        latch_ |= value;
-        UpdateLevels(now_);
+        if ((latch_ | value) != latch_) {
+          latch_ |= value;
+          UpdateLevels(now_);
+        }
       } else if (word == kGpclr0) {
-        latch_ &= ~value;
-        UpdateLevels(now_);
+        if ((latch_ & ~value) != latch_) {
+          latch_ &= ~value;
+          UpdateLevels(now_);
+        }
       } else if (word <= 5) {
         FunctionSelectStored();
       }
@@ -104,7 +111,7 @@ void EmulatedPeripherals::Loading(volatile uint32_t *reg) {
   const int word = index % kWords;
   bool boundary = false;
   {
-    std::lock_guard<SpinLock> l(lock_);
+    Inside inside(&lock_);
     uint32_t *const mem = memory_[block];
     switch (block) {
       case kGpio:
@@ -136,18 +143,18 @@ void EmulatedPeripherals::Loading(volatile uint32_t *reg) {
 
 void EmulatedPeripherals::Advance(long nanos) {
   if (nanos <= 0) return;
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   now_ += nanos;
   if (now_ >= next_event_) RunEvents();
 }
 
 gpio_bits_t EmulatedPeripherals::PinLevels() {
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   return levels_;
 }
 
 uint64_t EmulatedPeripherals::Now() {
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   return now_;
 }
 
@@ -292,7 +299,7 @@ void EmulatedPeripherals::ClockStored(int word, uint32_t value) {
 }
 
 void EmulatedPeripherals::AttachPanel(const PanelWiring &wiring) {
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   if (panel_.load(std::memory_order_relaxed)) return;  // Wired once.
   PanelWiring w = wiring;
   w.chip = settings_.chip;
@@ -306,7 +313,7 @@ void EmulatedPeripherals::AttachPanel(const PanelWiring &wiring) {
 
 bool EmulatedPeripherals::ChipRegister(int line, int chip, int latch_clocks,
                                        uint16_t *value) {
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   VirtualPanel *const panel = panel_.load(std::memory_order_relaxed);
   return panel && panel->ChipRegister(line, chip, latch_clocks, value);
 }
@@ -351,14 +358,14 @@ void EmulatedPeripherals::AfterRefresh() {
 }
 
 void EmulatedPeripherals::CompleteLastRefresh() {
-  std::lock_guard<SpinLock> l(lock_);
+  Inside inside(&lock_);
   VirtualPanel *const panel = panel_.load(std::memory_order_relaxed);
   if (panel) panel->CompleteLastRefresh(now_);
 }
 
 void EmulatedPeripherals::Finish() {
   {
-    std::lock_guard<SpinLock> l(lock_);
+    Inside inside(&lock_);
     if (finished_) return;
     finished_ = true;
     VirtualPanel *const panel = panel_.load(std::memory_order_relaxed);
@@ -374,5 +381,20 @@ void EmulatedPeripherals::Finish() {
 }
 
 }  // namespace emulator
+
+// The hooks behind LoadRegister and StoreRegister; here, so that the
+// board's handlers inline into them.
+void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
+  emulator::EmulatedPeripherals *const board =
+      emulator::g_running_board.load(std::memory_order_acquire);
+  if (board) board->Stored(reg, value);
+}
+
+void EmulatedRegisterLoading(volatile uint32_t *reg) {
+  emulator::EmulatedPeripherals *const board =
+      emulator::g_running_board.load(std::memory_order_acquire);
+  if (board) board->Loading(reg);
+}
+
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "emulator/board-lock.h"
 #include "emulator/picture-outputs.h"
 #include "emulator/settings.h"
 #include "emulator/vcd-trace.h"
@@ -21,10 +22,14 @@ namespace rgb_matrix {
 namespace internal {
 namespace emulator {
 
+class EmulatedPeripherals;
+// The board of the process once it runs; register hooks go here.
+extern std::atomic<EmulatedPeripherals *> g_running_board;
+
 class EmulatedPeripherals {
  public:
   // Virtual time that every register access, loads included, takes.
-  static constexpr uint64_t kAccessNanos = 10;
+  static constexpr uint64_t kAccessNanos = 50;
   static constexpr int kFifoWords = 16;
   // One tick of the PWM clock source 6 (PLLD, 500 MHz) is 2 ns.
   static constexpr uint64_t kPlldTickNanos = 2;
@@ -60,27 +65,16 @@ class EmulatedPeripherals {
   enum Block { kGpio, kTimer, kPwm, kClock, kBlocks };
   static constexpr int kWords = 1024;
 
-  class SpinLock {
+  // Everything below `lock_` is guarded by it.
+  class Inside {
    public:
-    void lock() {
-      while (locked_.exchange(true, std::memory_order_acquire)) {
-        while (locked_.load(std::memory_order_relaxed)) Relax();
-      }
-    }
-    void unlock() { locked_.store(false, std::memory_order_release); }
+    explicit Inside(BoardLock *lock) : lock_(lock), inside_(lock->Enter()) {}
+    ~Inside() { lock_->Leave(inside_); }
 
    private:
-    static void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#elif defined(__aarch64__)
-      asm volatile("yield");
-#endif
-    }
-    std::atomic<bool> locked_{false};
+    BoardLock *const lock_;
+    std::atomic<bool> *const inside_;
   };
-
-  // Everything below `lock_` is guarded by it.
   void Step() {
     now_ += kAccessNanos;
     if (now_ >= next_event_) RunEvents();
@@ -99,7 +93,7 @@ class EmulatedPeripherals {
   const Settings settings_;
   alignas(4096) uint32_t memory_[kBlocks][kWords] = {};
 
-  SpinLock lock_;
+  BoardLock lock_;
   uint64_t now_ = 0;
   uint64_t next_event_ = ~0ull;
 

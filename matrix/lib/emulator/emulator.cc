@@ -45,9 +45,9 @@ Process &State() {
   return *state;
 }
 
-std::atomic<EmulatedPeripherals *> board{nullptr};
-
-EmulatedPeripherals *Board() { return board.load(std::memory_order_acquire); }
+EmulatedPeripherals *Board() {
+  return g_running_board.load(std::memory_order_acquire);
+}
 
 void AtExit() {
   if (EmulatedPeripherals *b = Board()) b->Finish();
@@ -105,7 +105,7 @@ void StartUp() {
     return;
   }
   p.valid = true;
-  board.store(b, std::memory_order_release);
+  g_running_board.store(b, std::memory_order_release);
   atexit(AtExit);
 }
 
@@ -223,14 +223,6 @@ bool ChipRegister(int line, int chip, int latch_clocks, uint16_t *value) {
 }
 
 }  // namespace emulator
-
-void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
-  if (emulator::EmulatedPeripherals *b = emulator::Board()) b->Stored(reg, value);
-}
-
-void EmulatedRegisterLoading(volatile uint32_t *reg) {
-  if (emulator::EmulatedPeripherals *b = emulator::Board()) b->Loading(reg);
-}
 
 }  // namespace internal
 }  // namespace rgb_matrix

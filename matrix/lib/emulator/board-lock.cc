@@ -1,0 +1,51 @@
+#include "emulator/board-lock.h"
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace rgb_matrix {
+namespace internal {
+namespace emulator {
+
+namespace {
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizingThreads = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSanitizingThreads = true;
+#else
+constexpr bool kSanitizingThreads = false;
+#endif
+#else
+constexpr bool kSanitizingThreads = false;
+#endif
+
+long Membarrier(int command) { return syscall(__NR_membarrier, command, 0, 0); }
+}  // namespace
+
+BoardLock::BoardLock() {
+  const long commands = Membarrier(MEMBARRIER_CMD_QUERY);
+  biased_ = !kSanitizingThreads && commands > 0 &&
+            (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+            Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+}
+
+// Dekker's handshake with the barrier on this side only: after the owner is
+// cleared and every thread has passed a full barrier, the old owner is
+// either seen inside (and waited for) or sees that it no longer owns.
+void BoardLock::TakeOver(std::atomic<bool> *mine) {
+  std::lock_guard<std::mutex> l(take_over_);
+  std::atomic<bool> *const previous =
+      owner_.exchange(nullptr, std::memory_order_relaxed);
+  Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+  if (previous) {
+    while (previous->load(std::memory_order_acquire)) Relax();
+  }
+  mine->store(true, std::memory_order_relaxed);
+  owner_.store(mine, std::memory_order_release);
+}
+
+}  // namespace emulator
+}  // namespace internal
+}  // namespace rgb_matrix

@@ -1,0 +1,242 @@
+// The emulated board's peripheral blocks, its board files and how the real
+// start-up code meets them. Every case has a board of its own (a child).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "emulated-matrix.h"
+#include "gpio.h"
+#include "register-access.h"
+#include "system-files.h"
+
+namespace rgb_matrix {
+namespace {
+
+using internal::LoadRegister;
+using internal::StoreRegister;
+using internal::emulator::kAccessNanos;
+using testing_support::InChild;
+using testing_support::StartEmulatedMatrix;
+using testing_support::WaitRefreshes;
+
+#define CHILD_EXPECT(condition)                                        \
+  do {                                                                 \
+    if (!(condition)) {                                                \
+      fprintf(stderr, "%s:%d: %s is false\n", __FILE__, __LINE__, #condition); \
+      return false;                                                    \
+    }                                                                  \
+  } while (0)
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(EmulatedBlocksTest, GpioDrivesOutputsAndReadsInputs) {
+  InChild([]() {
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
+    CHILD_EXPECT(gpio != nullptr);
+    StoreRegister(gpio + 0, 1u << 15);  // GPIO 5 output; 0..4, 6..9 inputs.
+    StoreRegister(gpio + 0x1C / 4, (1u << 5) | (1u << 6));
+    CHILD_EXPECT(internal::emulator::PinLevels() == (1u << 5));
+    internal::emulator::SetInputLevels((1u << 6) | (1u << 5));
+    CHILD_EXPECT(LoadRegister(gpio + 0x34 / 4) == ((1u << 5) | (1u << 6)));
+    StoreRegister(gpio + 0x28 / 4, 1u << 5);
+    internal::emulator::SetInputLevels(0);
+    CHILD_EXPECT(LoadRegister(gpio + 0x34 / 4) == 0);
+    // An input pin does not show the output latch.
+    StoreRegister(gpio + 0, 0);
+    StoreRegister(gpio + 0x1C / 4, 1u << 5);
+    CHILD_EXPECT(LoadRegister(gpio + 0x34 / 4) == 0);
+    return true;
+  });
+}
+
+TEST(EmulatedBlocksTest, EveryAccessTakesTheStepAndTheTimerCountsMicroseconds) {
+  InChild([]() {
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+    volatile uint32_t *timer = internal::emulator::MapBlock(0x3000);
+    CHILD_EXPECT(timer != nullptr);
+    const uint64_t t0 = internal::emulator::VirtualNanos();
+    const uint32_t first = LoadRegister(timer + 1);
+    CHILD_EXPECT(internal::emulator::VirtualNanos() == t0 + kAccessNanos);
+    internal::emulator::AdvanceNanos(7000);
+    CHILD_EXPECT(LoadRegister(timer + 1) == first + 7);
+    // Polling the counter alone ends: loads advance time too.
+    int polls = 0;
+    const uint32_t start = LoadRegister(timer + 1);
+    while (LoadRegister(timer + 1) - start < 10) ++polls;
+    // Ten counter steps from somewhere inside the first microsecond.
+    CHILD_EXPECT(polls >= int(9000 / kAccessNanos) - 1);
+    CHILD_EXPECT(polls <= int(10000 / kAccessNanos));
+    return true;
+  });
+}
+
+// The PWM block produces the output-enable pulse on GPIO 18 from the FIFO:
+// range ticks of divider x 2 ns (PLLD 500 MHz), active low with POLA1.
+TEST(EmulatedBlocksTest, PwmFifoPulsesGpio18ForRangeTicks) {
+  InChild([]() {
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
+    volatile uint32_t *pwm = internal::emulator::MapBlock(0x20C000);
+    volatile uint32_t *clk = internal::emulator::MapBlock(0x101000);
+    CHILD_EXPECT(gpio && pwm && clk);
+    StoreRegister(gpio + 1, 2u << 24);  // GPIO 18: alternate function 5.
+    StoreRegister(pwm + 0, 0x70);
+    StoreRegister(clk + 0xA0 / 4, 0x5A000006);
+    StoreRegister(clk + 0xA4 / 4, 0x5A000000 | (32 << 12));
+    StoreRegister(clk + 0xA0 / 4, 0x5A000016);
+    CHILD_EXPECT(internal::emulator::PinLevels() & (1u << 18));  // Idle: dark.
+    StoreRegister(pwm + 0x10 / 4, 16);
+    for (uint32_t word : {16u, 0u, 0u}) StoreRegister(pwm + 0x18 / 4, word);
+    StoreRegister(pwm + 0, 0x31);
+    const uint64_t start = internal::emulator::VirtualNanos() - kAccessNanos;
+    CHILD_EXPECT(!(internal::emulator::PinLevels() & (1u << 18)));
+    uint64_t lit_until = 0;
+    while (!(LoadRegister(pwm + 1) & 2)) {  // Until EMPT1.
+      if (!(internal::emulator::PinLevels() & (1u << 18)))
+        lit_until = internal::emulator::VirtualNanos();
+    }
+    // 16 ticks of 64 ns, then two idle words: EMPT1 as the second starts.
+    const uint64_t pulse = 16 * 64;
+    CHILD_EXPECT(lit_until >= start + pulse - 2 * kAccessNanos);
+    CHILD_EXPECT(lit_until < start + pulse);
+    CHILD_EXPECT(internal::emulator::VirtualNanos() >= start + 2 * pulse);
+    CHILD_EXPECT(internal::emulator::VirtualNanos() < start + 2 * pulse + 4 * kAccessNanos);
+    // A store without the clock manager's password changes nothing.
+    StoreRegister(clk + 0xA4 / 4, 5 << 12);
+    CHILD_EXPECT(LoadRegister(clk + 0xA4 / 4) == (32u << 12));
+    return true;
+  });
+}
+
+struct BoardCase {
+  const char *board;
+  RaspberryPiModel model;
+  int cores;
+};
+
+void PrintTo(const BoardCase &c, std::ostream *os) { *os << c.board; }
+
+class BoardDetectionTest : public ::testing::TestWithParam<BoardCase> {};
+
+// The real detection code reads the board's root; start-up tuning writes
+// there, the isolated-cpus file silences the isolcpus advice, and the Pi 1
+// keeps its real-time throttling.
+TEST_P(BoardDetectionTest, DetectedFromTheBoardRootAndTunedThere) {
+  InChild([]() {
+    const BoardCase &c = GetParam();
+    const std::string host_runtime =
+        ReadFile("/proc/sys/kernel/sched_rt_runtime_us");
+    CHILD_EXPECT(internal::emulator::StartBoard(std::string("refresh=0,board=") +
+                                                c.board));
+    CHILD_EXPECT(GetPiModel() == c.model);
+    CHILD_EXPECT(GetNumCores() == c.cores);
+    const std::string root = internal::emulator::BoardRoot();
+    CHILD_EXPECT(internal::SystemRoot() == root);
+    char log[] = "/tmp/emulator-stderr-XXXXXX";
+    const int fd = mkstemp(log);
+    CHILD_EXPECT(fd >= 0);
+    const int saved = dup(2);
+    dup2(fd, 2);
+    RGBMatrix::Options o;
+    o.rows = 16;
+    RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+    dup2(saved, 2);
+    const std::string messages = ReadFile(log);
+    unlink(log);
+    CHILD_EXPECT(matrix != nullptr);
+    delete matrix;
+    CHILD_EXPECT(messages.find("isolcpus") == std::string::npos);
+    CHILD_EXPECT(ReadFile(root + "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor") ==
+                 "performance");
+    const std::string runtime =
+        ReadFile(root + "/proc/sys/kernel/sched_rt_runtime_us");
+    // The write replaces the value in place, as in the kernel's file.
+    CHILD_EXPECT(runtime == (c.cores == 1 ? "950000\n" : "999000\n"));
+    CHILD_EXPECT(ReadFile("/proc/sys/kernel/sched_rt_runtime_us") == host_runtime);
+    return true;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, BoardDetectionTest,
+    ::testing::Values(BoardCase{"pi1", PI_MODEL_1, 1},
+                      BoardCase{"pi2", PI_MODEL_2, 4},
+                      BoardCase{"pi3", PI_MODEL_3, 4},
+                      BoardCase{"pi4", PI_MODEL_4, 4}),
+    [](const ::testing::TestParamInfo<BoardCase> &info) {
+      return std::string(info.param.board);
+    });
+
+// A root of the test's own: only the device tree knows the revision.
+TEST(BoardDetectionTest, OwnRootWithDeviceTreeRevisionOnly) {
+  InChild([]() {
+    char dir[] = "/tmp/emulator-root-XXXXXX";
+    CHILD_EXPECT(mkdtemp(dir) != nullptr);
+    const std::string root = dir;
+    mkdir((root + "/proc").c_str(), 0755);
+    mkdir((root + "/proc/device-tree").c_str(), 0755);
+    mkdir((root + "/proc/device-tree/system").c_str(), 0755);
+    {
+      std::ofstream out(root + "/proc/device-tree/system/linux,revision");
+      out.write("\x00\xc0\x31\x11", 4);  // A Pi 4, big-endian.
+    }
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,root=" + root));
+    const bool pi4 = GetPiModel() == PI_MODEL_4;
+    CHILD_EXPECT(system(("rm -r " + root).c_str()) == 0);
+    return pi4;
+  });
+}
+
+TEST(EmulatorStartTest, InvalidSettingsFailTheMatrixWithTheReason) {
+  EXPECT_EXIT(
+      {
+        setenv("RGB_MATRIX_EMULATOR", "board=pi3,colour=red", 1);
+        RGBMatrix::Options o;
+        RuntimeOptions rt;
+        rt.drop_privileges = 0;
+        exit(RGBMatrix::CreateFromOptions(o, rt) == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "RGB_MATRIX_EMULATOR: unknown setting 'colour=red'");
+}
+
+// rowaddr= wires another scheme into the panel than the options name: the
+// picture is the garbage a wrongly configured real panel shows.
+TEST(EmulatorStartTest, WrongRowSchemeShowsGarbage) {
+  InChild([]() {
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,rowaddr=0"));
+    RGBMatrix::Options o;
+    o.rows = 16;
+    o.pwm_bits = 1;
+    o.row_address_type = 3;
+    RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+    CHILD_EXPECT(matrix != nullptr);
+    for (int x = 0; x < 32; ++x) matrix->SetPixel(x, 3, 255, 255, 255);
+    CHILD_EXPECT(WaitRefreshes(3));
+    int w, h;
+    std::vector<uint8_t> rgb;
+    CHILD_EXPECT(internal::emulator::Picture(&w, &h, &rgb));
+    int lit_rows = 0, row3_lit = 0;
+    for (int y = 0; y < h; ++y) {
+      int lit = 0;
+      for (int x = 0; x < w; ++x) lit += rgb[(y * w + x) * 3] > 0;
+      if (lit) ++lit_rows;
+      if (y == 3) row3_lit = lit;
+    }
+    delete matrix;
+    CHILD_EXPECT(!(lit_rows == 1 && row3_lit == w));
+    return true;
+  });
+}
+
+}  // namespace
+}  // namespace rgb_matrix
