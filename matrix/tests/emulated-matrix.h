@@ -8,7 +8,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "emulator/emulated-board.h"
@@ -19,6 +21,22 @@
 namespace rgb_matrix {
 namespace testing_support {
 
+// In a child's check: says what failed and gives up.
+#define CHILD_EXPECT(condition)                                             \
+  do {                                                                      \
+    if (!(condition)) {                                                     \
+      fprintf(stderr, "%s:%d: %s is false\n", __FILE__, __LINE__, #condition); \
+      return false;                                                         \
+    }                                                                       \
+  } while (0)
+
+inline std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 // Runs `child` in a forked process; the test fails unless it returns true.
 // Its complaints go to stderr and show in the failure.
 inline void InChild(const std::function<bool()> &child) {
@@ -28,10 +46,12 @@ inline void InChild(const std::function<bool()> &child) {
 // A matrix on the board started before (internal::emulator::StartBoard,
 // which must come before anything detects the board - RuntimeOptions does);
 // the panel takes the options' geometry.
+// start_refresh false: the caller starts it (StartRefresh) after set-up.
 inline RGBMatrix *StartEmulatedMatrix(const RGBMatrix::Options &options,
-                                      RuntimeOptions runtime) {
+                                      RuntimeOptions runtime,
+                                      bool start_refresh = true) {
   runtime.drop_privileges = 0;
-  runtime.daemon = 0;
+  runtime.daemon = start_refresh ? 0 : -1;
   const HardwareMapping *mapping = &matrix_hardware_mappings[0];
   for (const HardwareMapping *h = matrix_hardware_mappings; h->name; ++h) {
     if (options.hardware_mapping &&

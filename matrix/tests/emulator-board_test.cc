@@ -19,23 +19,9 @@ using internal::LoadRegister;
 using internal::StoreRegister;
 using internal::emulator::kAccessNanos;
 using testing_support::InChild;
+using testing_support::ReadFile;
 using testing_support::StartEmulatedMatrix;
 using testing_support::WaitRefreshes;
-
-#define CHILD_EXPECT(condition)                                        \
-  do {                                                                 \
-    if (!(condition)) {                                                \
-      fprintf(stderr, "%s:%d: %s is false\n", __FILE__, __LINE__, #condition); \
-      return false;                                                    \
-    }                                                                  \
-  } while (0)
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(EmulatedBlocksTest, GpioDrivesOutputsAndReadsInputs) {
   InChild([]() {

@@ -2,8 +2,12 @@
 // settings, the register hooks and the interface for tests.
 #include "emulator/emulator.h"
 
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +59,23 @@ void AtExit() {
   if (p.own_root && p.root_owner == getpid()) RemoveTree(p.root);
 }
 
+constexpr char kRootPrefix[] = "rgb-matrix-emulator-";
+
+// A process killed by a signal leaves its private root behind; the next
+// board removes those of processes that have ended.
+void RemoveRootsOfEndedProcesses(const std::string &tmp_dir) {
+  DIR *dir = opendir(tmp_dir.c_str());
+  if (!dir) return;
+  const size_t prefix = strlen(kRootPrefix);
+  while (const struct dirent *entry = readdir(dir)) {
+    if (strncmp(entry->d_name, kRootPrefix, prefix) != 0) continue;
+    const long pid = strtol(entry->d_name + prefix, nullptr, 10);
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+      RemoveTree(tmp_dir + "/" + entry->d_name);
+  }
+  closedir(dir);
+}
+
 bool MakeRoot(const Settings &settings, std::string *root,
               std::string *error) {
   if (!settings.root.empty()) {
@@ -68,8 +89,10 @@ bool MakeRoot(const Settings &settings, std::string *root,
     return true;
   }
   const char *tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
-                        "/rgb-matrix-emulator-XXXXXX";
+  const std::string tmp_dir = tmp && *tmp ? tmp : "/tmp";
+  RemoveRootsOfEndedProcesses(tmp_dir);
+  std::string pattern =
+      tmp_dir + "/" + kRootPrefix + std::to_string(getpid()) + "-XXXXXX";
   if (!mkdtemp(&pattern[0])) {
     *error = "RGB_MATRIX_EMULATOR: can't make a board root at " + pattern;
     return false;

@@ -1,0 +1,96 @@
+// FM6126A and FM6127 panels: the configuration registers the matrix writes
+// read back from every driver chip, and without them the panel stays dark.
+#include <gtest/gtest.h>
+
+#include "emulated-matrix.h"
+
+namespace rgb_matrix {
+namespace {
+
+using testing_support::InChild;
+using testing_support::StartEmulatedMatrix;
+using testing_support::WaitRefreshes;
+
+struct ChipCase {
+  const char *name;
+  const char *panel;       // The chip of the virtual panel.
+  const char *panel_type;  // What the options ask to initialise.
+  // Registers by latch clocks 10, 11, 12; -1: not written.
+  int registers[3];
+  bool lit;
+};
+
+void PrintTo(const ChipCase &c, std::ostream *os) { *os << c.name; }
+
+bool CheckChips(const ChipCase &c) {
+  if (!internal::emulator::StartBoard(std::string("refresh=0,panel=") + c.panel))
+    return false;
+  RGBMatrix::Options o;
+  o.rows = 16;
+  o.chain_length = 2;  // 64 LEDs: four chips per colour line.
+  o.pwm_bits = 1;
+  o.panel_type = c.panel_type;
+  RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+  if (!matrix) return false;
+  matrix->Fill(255, 255, 255);
+  if (!WaitRefreshes(3)) return false;
+  bool ok = true;
+  for (int line = 0; line < 6; ++line) {
+    for (int chip = 0; chip < 4; ++chip) {
+      for (int r = 0; r < 3; ++r) {
+        uint16_t value = 0;
+        const bool written =
+            internal::emulator::ChipRegister(line, chip, 10 + r, &value);
+        if (written != (c.registers[r] >= 0) ||
+            (written && value != c.registers[r])) {
+          fprintf(stderr, "line %d chip %d register %d: %s %04x\n", line, chip,
+                  10 + r, written ? "holds" : "not written", value);
+          ok = false;
+        }
+      }
+    }
+  }
+  const internal::emulator::PanelLight light = internal::emulator::Light(1);
+  uint64_t total = 0;
+  for (uint64_t v : light.light) total += v;
+  const bool lit = total > 0;
+  // Lit panels light every LED fully.
+  if (lit) {
+    for (uint64_t v : light.light) {
+      if (v != static_cast<uint64_t>(light.full)) ok = false;
+    }
+  }
+  if (lit != c.lit) {
+    fprintf(stderr, "panel %s\n", lit ? "lit" : "dark");
+    ok = false;
+  }
+  delete matrix;
+  return ok;
+}
+
+class PanelChipTest : public ::testing::TestWithParam<ChipCase> {};
+
+TEST_P(PanelChipTest, RegistersAndLight) {
+  InChild([]() { return CheckChips(GetParam()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, PanelChipTest,
+    ::testing::Values(
+        // "0111111111111111" latched with 11 clocks, "0000000001000000" with 12.
+        ChipCase{"FM6126A", "fm6126a", "FM6126A", {-1, 0x7FFF, 0x0040}, true},
+        ChipCase{"FM6126AUninitialised", "fm6126a", nullptr, {-1, -1, -1}, false},
+        // "0101111100000000" with 10, "1111111111001110" with 11,
+        // "1110000001100010" with 12.
+        ChipCase{"FM6127", "fm6127", "FM6127", {0x5F00, 0xFFCE, 0xE062}, true},
+        ChipCase{"FM6127Uninitialised", "fm6127", nullptr, {-1, -1, -1}, false},
+        // The FM6126A sequence leaves an FM6127 without its third register.
+        ChipCase{"FM6127GivenFM6126A", "fm6127", "FM6126A", {-1, 0x7FFF, 0x0040},
+                 false},
+        ChipCase{"PlainIgnoresThem", "plain", "FM6126A", {-1, -1, -1}, true}),
+    [](const ::testing::TestParamInfo<ChipCase> &info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace rgb_matrix
