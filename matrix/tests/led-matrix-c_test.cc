@@ -17,7 +17,6 @@
 #include "emulated-matrix.h"
 #include "emulator/emulated-board.h"
 #include "graphics.h"
-#include "hardware-mapping.h"
 #include "in-memory-matrix.h"
 #include "led-matrix.h"
 
@@ -212,10 +211,6 @@ std::string PixelAt(const std::vector<uint8_t> &rgb, int width, int x, int y) {
 
 bool SwappedFrameShows() {
   if (!internal::emulator::StartBoard("")) return false;
-  // The virtual panel of the station's geometry, as the end-to-end tests of
-  // the emulated board describe it.
-  internal::emulator::DescribePanel(matrix_hardware_mappings[0], 64, 128, 1,
-                                    0);
   RGBLedMatrixOptions opts = {};
   opts.rows = 64;
   opts.cols = 128;
