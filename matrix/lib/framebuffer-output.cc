@@ -137,9 +137,7 @@ void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
   const gpio_bits_t strobe = h.strobe;
   const int start_bit = std::max(pwm_low_bit, kBitPlanes - pwm_bits_);
   const int even_rows = (double_rows_ + 1) / 2;
-  // A private copy of the GPIO: its register pointers and slowdown then stay
-  // in registers across the stores instead of being reloaded after each.
-  GPIO out = *io;
+  GPIO out = io->OutputCopy();
   RowAddressSetter *const row_setter = row_setter_;
   PinPulser *const pulser = sOutputEnablePulser;
 

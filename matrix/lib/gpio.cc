@@ -270,7 +270,7 @@ gpio_bits_t GPIO::RequestInputs(gpio_bits_t inputs) {
   for (int pin = 0; pin < 32; ++pin) {
     if (inputs & (1u << pin)) SetPinFunction(pin, 0);
   }
-  input_bits_ |= inputs;
+  __atomic_store_n(&input_bits_, input_bits_ | inputs, __ATOMIC_RELAXED);
   return inputs;
 }
 

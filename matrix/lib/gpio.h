@@ -77,7 +77,22 @@ class GPIO {
     SetBits(value & mask);
   }
 
-  inline gpio_bits_t Read() const { return ReadRegisters() & input_bits_; }
+  // Inputs may be granted while the refresh thread reads them.
+  inline gpio_bits_t Read() const {
+    return ReadRegisters() & __atomic_load_n(&input_bits_, __ATOMIC_RELAXED);
+  }
+
+  // A copy for one hot output loop, with only the register pointers and the
+  // slowdown (set up once, never changed): as a local object they stay in
+  // registers across the stores instead of being reloaded after each.
+  GPIO OutputCopy() const {
+    GPIO copy;
+    copy.slowdown_ = slowdown_;
+    copy.gpio_set_bits_low_ = gpio_set_bits_low_;
+    copy.gpio_clr_bits_low_ = gpio_clr_bits_low_;
+    copy.gpio_read_bits_low_ = gpio_read_bits_low_;
+    return copy;
+  }
 
  private:
   inline gpio_bits_t ReadRegisters() const {

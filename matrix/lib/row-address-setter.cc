@@ -68,9 +68,7 @@ void DirectABCDLineRowAddressSetter::SetRowAddress(GPIO *io, int row) {
 // Shifts the whole register on every call, a repeated row too: its state is
 // never assumed.
 void ABCShiftRegisterRowAddressSetter::SetRowAddress(GPIO *io, int row) {
-  // Called for every plane: a private copy keeps the GPIO's pointers and
-  // slowdown in registers across the stores.
-  GPIO out = *io;
+  GPIO out = io->OutputCopy();  // Called for every plane: kept lean.
   const gpio_bits_t clock = clock_, data = data_;
   const int selected = double_rows_ - 1 - row;
   for (int activate = 0; activate < double_rows_; ++activate) {

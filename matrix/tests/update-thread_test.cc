@@ -206,9 +206,10 @@ TEST_F(UpdateThreadTest, RefreshLimitStretchesEachRefresh) {
 // Inputs are sampled once per refresh and reported masked to the granted
 // input pins; a wait without change ends at its time-out.
 TEST_F(UpdateThreadTest, AwaitInputChangeReportsSampledInputs) {
-  ASSERT_EQ(gpio_.RequestInputs((1u << 5) | (1u << 6)), (1u << 5) | (1u << 6));
   watcher_.pause_us = 500;
   StartThread(0, false, 0);
+  // Granted while the refresh runs, as applications do.
+  ASSERT_EQ(gpio_.RequestInputs((1u << 5) | (1u << 6)), (1u << 5) | (1u << 6));
   EXPECT_EQ(thread_->AwaitInputChange(0), 0u);  // At once.
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(thread_->AwaitInputChange(40), 0u);  // No change: time-out.
