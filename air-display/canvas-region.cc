@@ -37,7 +37,8 @@ bool Rect::Intersects(const Rect &o) const {
 
 void ColumnClip::Fill(uint8_t red, uint8_t green, uint8_t blue) {
   for (int x = std::max(first_, 0); x < std::min(end_, width()); ++x) {
-    for (int y = 0; y < height(); ++y) canvas_->SetPixel(x, y, red, green, blue);
+    for (int y = 0; y < height(); ++y)
+      canvas_->SetPixel(x, y, red, green, blue);
   }
 }
 

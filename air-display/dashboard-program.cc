@@ -27,13 +27,15 @@ void LogLine(const std::string &text) {
 void list_database_tables(sqlite3 *db) {
   std::cout << "====== DATABASE TABLES ======" << std::endl;
   sqlite3_stmt *stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table';",
+  if (sqlite3_prepare_v2(db,
+                         "SELECT name FROM sqlite_master WHERE type='table';",
                          -1, &stmt, nullptr) != SQLITE_OK) {
     std::cerr << "Error listing tables: " << sqlite3_errmsg(db) << std::endl;
   } else {
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       const unsigned char *name = sqlite3_column_text(stmt, 0);
-      std::cout << "Table: " << (name ? reinterpret_cast<const char *>(name) : "")
+      std::cout << "Table: "
+                << (name ? reinterpret_cast<const char *>(name) : "")
                 << std::endl;
     }
   }

@@ -135,8 +135,9 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
     return;
   }
   const float values[] = {pm10, pm25, pm1, co2};
-  const std::string texts[] = {station::FixedText(pm10, 1), station::FixedText(pm25, 1), station::FixedText(pm1, 1),
-                               station::FixedText(co2, 0)};
+  const std::string texts[] = {
+      station::FixedText(pm10, 1), station::FixedText(pm25, 1),
+      station::FixedText(pm1, 1), station::FixedText(co2, 0)};
   const Status statuses[] = {Pm10Status(pm10), FineParticleStatus(pm25),
                              FineParticleStatus(pm1), Co2Status(co2)};
   const Rows rows = LayoutRows(small, large);
@@ -173,8 +174,8 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
     Color &shown_color = data.*q.color;
     if (statuses[i].word != shown_status ||
         !SameColor(statuses[i].color, shown_color)) {
-      std::cout << "  Updating " << q.name << " status to "
-                << statuses[i].word << std::endl;
+      std::cout << "  Updating " << q.name << " status to " << statuses[i].word
+                << std::endl;
       replace({&clips[i], &small, q.x, rows.status + q.band, statuses[i].word,
                statuses[i].color},
               shown_status);
@@ -188,8 +189,8 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
       const Quadrant &q = kQuadrants[i];
       const Element on_screen[] = {
           {&clips[i], &small, q.x, rows.label + q.band, q.label, kLabelColor},
-          {&clips[i], &large, q.x, rows.value + q.band,
-           (data.*q.text).c_str(), kValueColor},
+          {&clips[i], &large, q.x, rows.value + q.band, (data.*q.text).c_str(),
+           kValueColor},
           {&clips[i], &small, q.x, rows.status + q.band,
            (data.*q.status).c_str(), data.*q.color},
       };

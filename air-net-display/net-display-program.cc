@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "combined-screen.h"
-#include "dashboard-common.h"
 #include "console-log.h"
+#include "dashboard-common.h"
 #include "station-readings.h"
 
 namespace air_net_display {

@@ -11,8 +11,7 @@ namespace {
 // Prepares `sql` and steps it once; `on_row` reads the row. False when
 // preparing failed (nothing to finalize then) or no row came.
 template <typename OnRow>
-bool ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared,
-                   OnRow on_row) {
+bool ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
   sqlite3_stmt *stmt = nullptr;
   *prepared = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
   if (!*prepared) return false;

@@ -2,6 +2,8 @@
 // station database of realistic size, and the repaint of every value and
 // status word on the station's matrix (in memory). Absolute figure: CPU time
 // per cycle, target at most 5 ms.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,9 +11,6 @@
 #include <memory>
 #include <streambuf>
 #include <string>
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include "dashboard-common.h"
 #include "dashboard-screen.h"
@@ -21,7 +20,8 @@
 namespace {
 
 // The build tree holds matrix/fonts/, so it serves as the station root.
-const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+const int kStationRootSet =
+    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
 
 // Ninety days of one measurement a minute.
 constexpr int kRows = 90 * 24 * 60;
@@ -30,9 +30,7 @@ constexpr int kRows = 90 * 24 * 60;
 class NullBuffer : public std::streambuf {
  protected:
   int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char *, std::streamsize n) override {
-    return n;
-  }
+  std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
 };
 
 // A station database whose newest rows give `level` times the base values.
@@ -72,18 +70,33 @@ std::string MakeDatabase(const std::string &dir, const char *name,
   return path;
 }
 
+// Two databases with values in other classes, read in turn, so that every
+// cycle repaints every value and status word. Made once per process (the
+// runs of the benchmark repeat), removed at exit.
+struct Databases {
+  Databases() {
+    char pattern[] = "/tmp/air-display-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir = pattern;
+    paths[0] = MakeDatabase(dir, "low.db", 1.0);
+    paths[1] = MakeDatabase(dir, "high.db", 2.5);
+  }
+  ~Databases() {
+    for (const std::string &p : paths) unlink(p.c_str());
+    if (!dir.empty()) rmdir(dir.c_str());
+  }
+  std::string dir;
+  std::string paths[2];
+};
+
 void BM_AirDisplayUpdateCycle(benchmark::State &state) {
-  char dir[] = "/tmp/air-display-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr) {
+  static const Databases databases;
+  if (databases.dir.empty()) {
     state.SkipWithError("no scratch directory");
     return;
   }
-  // Two databases with values in other classes, read in turn, so that every
-  // cycle repaints every value and status word.
   sqlite3 *db[2] = {nullptr, nullptr};
-  const std::string paths[2] = {MakeDatabase(dir, "low.db", 1.0),
-                                MakeDatabase(dir, "high.db", 2.5)};
-  for (int i = 0; i < 2; ++i) sqlite3_open(paths[i].c_str(), &db[i]);
+  for (int i = 0; i < 2; ++i) sqlite3_open(databases.paths[i].c_str(), &db[i]);
 
   rgb_matrix::RGBMatrix::Options options;
   rgb_matrix::RuntimeOptions runtime;
@@ -107,8 +120,7 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
     sqlite3 *current = db[cycle++ % 2];
     bool ok = air_display::get_npm_data(current, pm10, pm25, pm1);
     ok &= air_display::get_co2_data(current, co2);
-    air_display::update_screen_values(matrix.get(), data, pm10, pm25, pm1,
-                                      co2);
+    air_display::update_screen_values(matrix.get(), data, pm10, pm25, pm1, co2);
     benchmark::DoNotOptimize(ok);
   }
   std::cout.rdbuf(out);
@@ -116,8 +128,6 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
   state.counters["target_cpu_ms"] = 5.0;
 
   for (sqlite3 *d : db) sqlite3_close(d);
-  for (const std::string &p : paths) unlink(p.c_str());
-  rmdir(dir);
 }
 BENCHMARK(BM_AirDisplayUpdateCycle)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,11 @@
 // The air-display binary on the emulated board against a test station root:
 // console lines, the panel picture, stop on SIGTERM, failures at start.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "dashboard-screen.h"
 #include "memory-canvas.h"
@@ -23,7 +22,8 @@ using program_testing::MemoryCanvas;
 using program_testing::ProgramRun;
 
 // The build tree holds matrix/fonts/: the expected pictures use its fonts.
-const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+const int kStationRootSet =
+    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
 
 constexpr int kStartMs = 20000;  // Generous: tests run in parallel.
 
@@ -71,8 +71,8 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 class AirDisplayProgramTest : public testing::Test {
  protected:
-  std::unique_ptr<ProgramRun> Start(const std::string &settings =
-                                        "panel=fm6126a") {
+  std::unique_ptr<ProgramRun> Start(
+      const std::string &settings = "panel=fm6126a") {
     return station_.Start(AIR_DISPLAY_BINARY, {}, settings);
   }
 
@@ -116,7 +116,8 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
       std::regex(Lines({
           "===== Starting Brizel Display Program =====",
           "T - Program started",
-          "T - Opening SQLite database at " + dashboard_test::RegexEscaped(db_path),
+          "T - Opening SQLite database at " +
+              dashboard_test::RegexEscaped(db_path),
           "====== DATABASE TABLES ======",
           "Table: data_NPM",
           "Table: data_CO2",
@@ -197,9 +198,10 @@ TEST_F(AirDisplayProgramTest, MissingDatabaseDirectoryEndsTheStart) {
   EXPECT_EQ("Error opening SQLite database: unable to open database file\n",
             run->Stderr());
   EXPECT_TRUE(std::regex_search(
-      run->Stdout(),
-      std::regex("- Opening SQLite database at " +
-                 dashboard_test::RegexEscaped(station_.root() + "/sqlite/sensors.db") + "\n$")))
+      run->Stdout(), std::regex("- Opening SQLite database at " +
+                                dashboard_test::RegexEscaped(
+                                    station_.root() + "/sqlite/sensors.db") +
+                                "\n$")))
       << run->Stdout();
 }
 
@@ -210,8 +212,8 @@ TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {
   EXPECT_EQ(1, run->exit_code());
   const std::string err = run->Stderr();
   EXPECT_NE(std::string::npos, err.find("no-such-setting")) << err;
-  EXPECT_TRUE(std::regex_search(
-      err, std::regex("Error creating LED matrix canvas\n$")))
+  EXPECT_TRUE(
+      std::regex_search(err, std::regex("Error creating LED matrix canvas\n$")))
       << err;
   EXPECT_TRUE(std::regex_search(
       run->Stdout(), std::regex("- Initializing LED matrix\\.\\.\\.\n$")))
@@ -233,8 +235,9 @@ TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
   EXPECT_NE(std::string::npos,
             run->Stdout().find("====== DATABASE TABLES ======\n"
                                "============================\n"));
-  EXPECT_NE(std::string::npos,
-            run->Stdout().find("  data_CO2 table does not exist in database\n"));
+  EXPECT_NE(
+      std::string::npos,
+      run->Stdout().find("  data_CO2 table does not exist in database\n"));
   EXPECT_EQ(
       "Error: data_NPM table does not exist\n"
       "  Error preparing CO2 query: no such table: data_CO2\n"

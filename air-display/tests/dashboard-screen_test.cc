@@ -2,14 +2,13 @@
 // from the build tree.
 #include "dashboard-screen.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dashboard-common.h"
 #include "graphics.h"
@@ -26,7 +25,8 @@ using dashboard_test::Rgb;
 using rgb_matrix::Color;
 
 // The build tree holds matrix/fonts/, so it serves as the station root.
-const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+const int kStationRootSet =
+    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
 
 const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kGreen{0, 255, 0},
     kYellow{255, 255, 0}, kOrange{255, 165, 0}, kRed{255, 0, 0};
@@ -98,8 +98,8 @@ std::vector<Shown> Screen::Quadrants() const {
        color(Pm10Status(pm10))},
       {64, 0, "PM2.5 \u00b5g/m\u00b3", Fixed(pm25, 1),
        FineParticleStatus(pm25).word, color(FineParticleStatus(pm25))},
-      {0, 33, "PM1 \u00b5g/m\u00b3", Fixed(pm1, 1), FineParticleStatus(pm1).word,
-       color(FineParticleStatus(pm1))},
+      {0, 33, "PM1 \u00b5g/m\u00b3", Fixed(pm1, 1),
+       FineParticleStatus(pm1).word, color(FineParticleStatus(pm1))},
       {64, 33, "CO\u2082 ppm", Fixed(co2, 0), Co2Status(co2).word,
        color(Co2Status(co2))},
   };
@@ -116,8 +116,10 @@ struct Ink {
 class FontsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(small_.LoadFont(station::SmallFontPath().c_str())) << station::SmallFontPath();
-    ASSERT_TRUE(large_.LoadFont(station::LargeFontPath().c_str())) << station::LargeFontPath();
+    ASSERT_TRUE(small_.LoadFont(station::SmallFontPath().c_str()))
+        << station::SmallFontPath();
+    ASSERT_TRUE(large_.LoadFont(station::LargeFontPath().c_str()))
+        << station::LargeFontPath();
     ASSERT_EQ(7, small_.baseline());
     ASSERT_EQ(14, large_.baseline());
   }
@@ -214,16 +216,15 @@ TEST_F(DashboardScreenTest, FirstUpdatePaintsEveryValueAndStatus) {
   ConsoleOutput output = CaptureConsole(
       [&] { update_screen_values(&panel, data, 12.5f, 25.0f, 8.0f, 900); });
   EXPECT_TRUE(std::regex_match(
-      output.out,
-      std::regex("[-0-9: ]{19} - Updating screen values\\.\\.\\.\n"
-                 "  Updating PM10 value from  to 12\\.5\n"
-                 "  Updating PM10 status to BON\n"
-                 "  Updating PM2\\.5 value from  to 25\\.0\n"
-                 "  Updating PM2\\.5 status to DEGRADE\n"
-                 "  Updating PM1 value from  to 8\\.0\n"
-                 "  Updating PM1 status to BON\n"
-                 "  Updating CO2 value from  to 900\n"
-                 "  Updating CO2 status to AERER SVP\n")))
+      output.out, std::regex("[-0-9: ]{19} - Updating screen values\\.\\.\\.\n"
+                             "  Updating PM10 value from  to 12\\.5\n"
+                             "  Updating PM10 status to BON\n"
+                             "  Updating PM2\\.5 value from  to 25\\.0\n"
+                             "  Updating PM2\\.5 status to DEGRADE\n"
+                             "  Updating PM1 value from  to 8\\.0\n"
+                             "  Updating PM1 status to BON\n"
+                             "  Updating CO2 value from  to 900\n"
+                             "  Updating CO2 status to AERER SVP\n")))
       << output.out;
   EXPECT_EQ("", output.err);
   ExpectShows(panel, {12.5f, 25.0f, 8.0f, 900});
@@ -273,8 +274,7 @@ TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
     const char *name;
     std::vector<Screen> updates;
   } cases[] = {
-      {"long words, then short ones",
-       {{80, 60, 60, 1600}, {1, 1, 1, 400}}},
+      {"long words, then short ones", {{80, 60, 60, 1600}, {1, 1, 1, 400}}},
       {"values change, status words stay",
        {{12.5f, 12.5f, 12.5f, 900}, {13.5f, 14.5f, 15.5f, 1000}}},
       {"five-character values under the labels' tails",
@@ -282,7 +282,8 @@ TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
       {"status colour changes with the word",
        {{14, 9, 9, 799}, {15, 10, 10, 800}, {75, 50, 50, 1500}, {0, 0, 0, 0}}},
       {"negative, wide and unreadable values",
-       {{-1, -1, -1, -1}, {-1234.5f, 99999.9f, std::nanf(""), 1e9f},
+       {{-1, -1, -1, -1},
+        {-1234.5f, 99999.9f, std::nanf(""), 1e9f},
         {3, 3, 3, 3}}},
   };
   for (const auto &c : cases) {

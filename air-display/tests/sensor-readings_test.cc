@@ -1,12 +1,12 @@
 // The readings of air-display on real SQLite files.
 #include "sensor-readings.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <regex>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "test-database.h"
 
@@ -63,7 +63,8 @@ class SensorReadingsTest : public testing::Test {
 TEST_F(SensorReadingsTest, TimeStampIsLocalTimeToTheSecond) {
   EXPECT_TRUE(std::regex_match(
       get_current_time(),
-      std::regex("[0-9]{4}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")));
+      std::regex(
+          "[0-9]{4}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")));
 }
 
 TEST_F(SensorReadingsTest, NpmAveragesOverTheSixNewestRows) {
@@ -101,8 +102,8 @@ TEST_F(SensorReadingsTest, NpmAveragesOverTheSixNewestRows) {
        Repeat(InsertNpm(6, 10, 20), 6) +
            "UPDATE data_NPM SET PM1 = NULL WHERE rowid > 4;" +
            "UPDATE data_NPM SET PM1 = 2 WHERE rowid = 1;",
-       true, 20, 10, 5, "  Retrieved NPM values - PM10: 20, PM2.5: 10, PM1: 5\n",
-       ""},
+       true, 20, 10, 5,
+       "  Retrieved NPM values - PM10: 20, PM2.5: 10, PM1: 5\n", ""},
       {"all NULL reads as 0",
        "INSERT INTO data_NPM (PM1, PM25, PM10) VALUES (NULL, NULL, NULL);",
        true, 0, 0, 0, "PM10: 0, PM2.5: 0, PM1: 0\n", ""},
@@ -171,9 +172,9 @@ TEST_F(SensorReadingsTest, Co2IsTheNewestRow) {
     EXPECT_FLOAT_EQ(c.co2, r.co2);
     EXPECT_TRUE(std::regex_match(
         r.output.out,
-        std::regex("[-0-9: ]{19} - Querying CO2 data from database...\n" +
-                   std::regex_replace(c.out_tail,
-                                      std::regex("[.()]"), "\\$&"))))
+        std::regex(
+            "[-0-9: ]{19} - Querying CO2 data from database...\n" +
+            std::regex_replace(c.out_tail, std::regex("[.()]"), "\\$&"))))
         << r.output.out;
     EXPECT_EQ(c.err, r.output.err);
   }
@@ -240,8 +241,8 @@ TEST_F(SensorReadingsTest, WalDatabaseWithAConcurrentWriter) {
   TestDatabase reader(dir_.Path("sensors.db"));
 
   // An open write transaction is invisible to the reader.
-  ASSERT_TRUE(db_.Exec("BEGIN IMMEDIATE;" + InsertNpm(90, 90, 90) +
-                       InsertCo2(2000)));
+  ASSERT_TRUE(
+      db_.Exec("BEGIN IMMEDIATE;" + InsertNpm(90, 90, 90) + InsertCo2(2000)));
   NpmResult npm = ReadNpm(reader.handle());
   EXPECT_TRUE(npm.ok);
   EXPECT_FLOAT_EQ(10, npm.pm10);

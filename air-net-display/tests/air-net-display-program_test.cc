@@ -1,5 +1,6 @@
 // The air-net-display binary on the emulated board against a test station
 // root: coloured console lines, the panel picture, stop on SIGTERM, failures.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -8,8 +9,6 @@
 #include <regex>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "combined-screen.h"
 #include "memory-canvas.h"
@@ -26,7 +25,8 @@ using program_testing::MemoryCanvas;
 using program_testing::ProgramRun;
 
 // The build tree holds matrix/fonts/: the expected pictures use its fonts.
-const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+const int kStationRootSet =
+    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
 
 constexpr int kStartMs = 20000;  // Generous: tests run in parallel.
 
@@ -70,10 +70,10 @@ class AirNetDisplayProgramTest : public testing::Test {
 
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(
-      station_, dashboard_test::InsertNpm(1, 12.5, 20) +
-                    dashboard_test::InsertCo2(1000) +
-                    dashboard_test::SetConfig("SARA_network_status", "booting") +
-                    dashboard_test::SetConfig("WIFI_status", "connected"));
+      station_,
+      dashboard_test::InsertNpm(1, 12.5, 20) + dashboard_test::InsertCo2(1000) +
+          dashboard_test::SetConfig("SARA_network_status", "booting") +
+          dashboard_test::SetConfig("WIFI_status", "connected"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
@@ -87,7 +87,8 @@ TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   EXPECT_TRUE(std::regex_match(
       run->Stdout(),
       std::regex(Blue("CO2 \\+ PM \\+ Network Display started") + "\n" +
-                 "Opening SQLite database at " + dashboard_test::RegexEscaped(db_path) + "\n" +
+                 "Opening SQLite database at " +
+                 dashboard_test::RegexEscaped(db_path) + "\n" +
                  Blue("Initializing LED matrix\\.\\.\\.") + "\n" +
                  "\x1b\\[32mLED matrix initialized successfully\x1b\\[0m\n" +
                  Blue("Starting display loop") + "\n" +
@@ -111,8 +112,7 @@ TEST_F(AirNetDisplayProgramTest, NewEmptyDatabaseShowsZerosAndUnknownLinks) {
       << run->Stdout() << run->Stderr();
   std::string why;
   EXPECT_TRUE(program_testing::WaitForPanel(
-      station_.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000,
-      &why))
+      station_.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000, &why))
       << why;
   dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(
@@ -155,7 +155,8 @@ TEST_F(AirNetDisplayProgramTest, StartFailures) {
        "Error opening SQLite database: unable to open database file\n",
        "sensors.db\n"},
       {"matrix that cannot be created", true, "panel=fm6126a,no-such-setting=1",
-       "Error creating LED matrix canvas\n", "Initializing LED matrix...\x1b[0m\n"},
+       "Error creating LED matrix canvas\n",
+       "Initializing LED matrix...\x1b[0m\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

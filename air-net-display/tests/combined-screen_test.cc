@@ -2,12 +2,11 @@
 // fonts from the build tree.
 #include "combined-screen.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "dashboard-common.h"
 #include "graphics.h"
@@ -21,7 +20,8 @@ using dashboard_test::Rgb;
 using rgb_matrix::Color;
 
 // The build tree holds matrix/fonts/, so it serves as the station root.
-const int kStationRootSet = setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+const int kStationRootSet =
+    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
 
 const Rgb kBlack{0, 0, 0}, kCyan{0, 255, 255}, kWhite{255, 255, 255},
     kGreen{0, 255, 0}, kYellow{255, 255, 0}, kOrange{255, 165, 0},
@@ -37,20 +37,21 @@ TEST(Classification, ColourAndWordByPollutant) {
     Rgb color;
     const char *word;
   } cases[] = {
-      {9.99f, "pm25", kGreen, "BON"},     {10, "pm25", kYellow, "MOYEN"},
+      {9.99f, "pm25", kGreen, "BON"},      {10, "pm25", kYellow, "MOYEN"},
       {49.9f, "pm25", kOrange, "DEGRADE"}, {50, "pm25", kRed, "MAUVAIS"},
-      {14.9f, "pm10", kGreen, "BON"},     {15, "pm10", kYellow, "MOYEN"},
+      {14.9f, "pm10", kGreen, "BON"},      {15, "pm10", kYellow, "MOYEN"},
       {74.9f, "pm10", kOrange, "DEGRADE"}, {75, "pm10", kRed, "MAUVAIS"},
-      {799, "co2", kGreen, "BON"},        {800, "co2", kOrange, "AERER SVP"},
+      {799, "co2", kGreen, "BON"},         {800, "co2", kOrange, "AERER SVP"},
       {1499, "co2", kOrange, "AERER SVP"}, {1500, "co2", kRed, "AERER VITE"},
-      {0, "pm25", kGreen, "BON"},         {0, "co2", kGreen, "BON"},
-      {nan, "pm10", kRed, "MAUVAIS"},     {nan, "co2", kRed, "AERER VITE"},
-      {5, "PM25", kWhite, "UNKNOWN"},     {5, "pm1", kWhite, "UNKNOWN"},
+      {0, "pm25", kGreen, "BON"},          {0, "co2", kGreen, "BON"},
+      {nan, "pm10", kRed, "MAUVAIS"},      {nan, "co2", kRed, "AERER VITE"},
+      {5, "PM25", kWhite, "UNKNOWN"},      {5, "pm1", kWhite, "UNKNOWN"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.color, ToRgb(get_quality_color(c.value, c.key)))
         << c.key << " " << c.value;
-    EXPECT_EQ(c.word, get_status_text(c.value, c.key)) << c.key << " " << c.value;
+    EXPECT_EQ(c.word, get_status_text(c.value, c.key))
+        << c.key << " " << c.value;
   }
 }
 
@@ -88,7 +89,8 @@ TEST(NetworkIndicators, SquareColoursByState) {
 class CombinedScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(font_.LoadFont(station::SmallFontPath().c_str())) << station::SmallFontPath();
+    ASSERT_TRUE(font_.LoadFont(station::SmallFontPath().c_str()))
+        << station::SmallFontPath();
   }
 
   // The cells of `text` drawn with a black background at (x, y) are on the
@@ -126,15 +128,36 @@ TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
     Rgb squares[2];
     const char *link_line;
   } cases[] = {
-      {0, 0, 0, "unknown", "unknown", {"0.0", "0.0", "0"},
-       {"BON", "BON", "BON"}, {kGreen, kGreen, kGreen}, {kRed, kRed},
+      {0,
+       0,
+       0,
+       "unknown",
+       "unknown",
+       {"0.0", "0.0", "0"},
+       {"BON", "BON", "BON"},
+       {kGreen, kGreen, kGreen},
+       {kRed, kRed},
        "4G:NO WiFi:NO"},
-      {12.34f, 74.96f, 1499.6f, "connected", "hotspot", {"12.3", "75.0", "1500"},
-       {"MOYEN", "DEGRADE", "AERER SVP"}, {kYellow, kOrange, kOrange},
-       {kGreen, kOrange}, "4G:OK WiFi:NO"},
-      {50, 75, 1500, "booting", "connected", {"50.0", "75.0", "1500"},
-       {"MAUVAIS", "MAUVAIS", "AERER VITE"}, {kRed, kRed, kRed},
-       {kYellow, kGreen}, "4G:NO WiFi:OK"},
+      {12.34f,
+       74.96f,
+       1499.6f,
+       "connected",
+       "hotspot",
+       {"12.3", "75.0", "1500"},
+       {"MOYEN", "DEGRADE", "AERER SVP"},
+       {kYellow, kOrange, kOrange},
+       {kGreen, kOrange},
+       "4G:OK WiFi:NO"},
+      {50,
+       75,
+       1500,
+       "booting",
+       "connected",
+       {"50.0", "75.0", "1500"},
+       {"MAUVAIS", "MAUVAIS", "AERER VITE"},
+       {kRed, kRed, kRed},
+       {kYellow, kGreen},
+       "4G:NO WiFi:OK"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.link_line);

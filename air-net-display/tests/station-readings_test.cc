@@ -2,9 +2,9 @@
 // colours.
 #include "station-readings.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console-log.h"
 #include "test-database.h"

@@ -1,9 +1,8 @@
 #include "program-checks.h"
 
-#include <signal.h>
-
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <regex>
@@ -31,8 +30,7 @@ program_testing::MemoryCanvas OnOnePwmBit(
 }
 
 std::string RegexEscaped(const std::string &text) {
-  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                            "\\$&");
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
 }
 
 void ExpectCleanStopOnSigterm(program_testing::ProgramRun *run,

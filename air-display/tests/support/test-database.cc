@@ -1,10 +1,9 @@
 #include "test-database.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 namespace dashboard_test {
 
@@ -17,8 +16,8 @@ const char kStationSchema[] =
 
 TempDir::TempDir() {
   const char *tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
-                        "/dashboard-test-XXXXXX";
+  std::string pattern =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/dashboard-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp " << pattern;
   }
@@ -39,8 +38,7 @@ TestDatabase::TestDatabase(const std::string &path) {
 TestDatabase::~TestDatabase() { sqlite3_close(db_); }
 
 bool TestDatabase::TryExec(const std::string &sql) {
-  return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) ==
-         SQLITE_OK;
+  return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool TestDatabase::Exec(const std::string &sql) {

@@ -3,11 +3,10 @@
 #ifndef AIR_DISPLAY_TESTS_SUPPORT_TEST_DATABASE_H
 #define AIR_DISPLAY_TESTS_SUPPORT_TEST_DATABASE_H
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace dashboard_test {
 
