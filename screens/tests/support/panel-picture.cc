@@ -10,6 +10,8 @@
 namespace program_testing {
 
 bool ReadPanelPicture(const std::string &png_path, MemoryCanvas *picture) {
+  static const bool initialized = (Magick::InitializeMagick(nullptr), true);
+  (void)initialized;
   Magick::Image image;
   try {
     image.read(png_path);

@@ -1,0 +1,177 @@
+// The air-file-display binary on the emulated board with a test station
+// root: welcome screen, the dashboard of the two input files, flags, stop.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dashboard-layout.h"
+#include "memory-canvas.h"
+#include "panel-picture.h"
+#include "program-run.h"
+
+namespace air_file_display {
+namespace {
+
+using program_testing::EmulatedStation;
+using program_testing::MemoryCanvas;
+using program_testing::ProgramRun;
+using rgb_matrix::Color;
+
+constexpr int kPictureTimeoutMs = 20000;
+// The cycle sleeps ten seconds; a stop signal ends that sleep at once.
+constexpr int kStopTimeoutMs = 4000;
+
+struct DashboardCase {
+  const char *name;
+  const char *npm;  // null: no input_NPM.txt
+  const char *co2;  // null: no input_MHZ16.txt
+  ExpectedQuadrant quadrants[4];
+  bool keep_root;  // false: the program drops to "daemon" as it does by default
+};
+
+void PrintTo(const DashboardCase &c, std::ostream *os) { *os << c.name; }
+
+class DashboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
+  MemoryCanvas Picture(const std::vector<program_testing::ScreenText> &texts,
+                       int height = 64) {
+    MemoryCanvas picture(128, height);
+    program_testing::DrawScreenTexts(fonts_, texts, &picture);
+    return picture;
+  }
+  program_testing::BuildFonts fonts_;
+};
+
+class FileDashboard : public DashboardTest,
+                      public ::testing::WithParamInterface<DashboardCase> {};
+
+TEST_P(FileDashboard, ShowsWelcomeThenTheFileTextsAsRead) {
+  const DashboardCase &c = GetParam();
+  EmulatedStation station;
+  const std::string npm_path = station.root() + "/matrix/input_NPM.txt";
+  const std::string co2_path = station.root() + "/matrix/input_MHZ16.txt";
+  if (c.npm) program_testing::WriteFile(npm_path, c.npm);
+  if (c.co2) program_testing::WriteFile(co2_path, c.co2);
+  std::vector<std::string> args;
+  if (c.keep_root) {
+    args.push_back("--led-no-drop-privs");
+  } else {
+    program_testing::OpenToAll(station.File(""));
+  }
+  auto run = station.Start(AIR_FILE_DISPLAY_BINARY, args);
+
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station.png(),
+      Picture({{10, 20, true, kTestCyan, "Welcome to"},
+               {10, 50, true, kTestWhite, "Brizel"}}),
+      kPictureTimeoutMs, &why))
+      << "welcome: " << why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station.png(), Picture(DashboardTexts(c.quadrants)), kPictureTimeoutMs,
+      &why))
+      << "dashboard: " << why;
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+
+  const std::string err = run->Stderr();
+  for (const auto &file :
+       {std::make_pair(c.npm, npm_path), std::make_pair(c.co2, co2_path)}) {
+    const std::string line = "Error: Could not read " + file.second + "\n";
+    EXPECT_EQ(err.find(line) != std::string::npos, file.first == nullptr)
+        << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileDashboard,
+    ::testing::Values(DashboardCase{"NumbersShownAsWritten",
+                                    "12.5 25 8\n",
+                                    "900\n",
+                                    {{"12.5", "BON", kTestGreen},
+                                     {"25", "DEGRADE", kTestOrange},
+                                     {"8", "BON", kTestGreen},
+                                     {"900", "AERER SVP", kTestOrange}},
+                                    false},
+                      DashboardCase{"LeadingZerosAndNan",
+                                    "0015\nnan\n55 extra tokens\n",
+                                    "  1500 400\n",
+                                    {{"0015", "MOYEN", kTestYellow},
+                                     {"nan", "", Color()},
+                                     {"55", "MAUVAIS", kTestRed},
+                                     {"1500", "AERER VITE", kTestRed}},
+                                    true},
+                      DashboardCase{"TwoNumbersKeepTheThirdText",
+                                    "12 25",
+                                    "abc",
+                                    {{"12", "BON", kTestGreen},
+                                     {"25", "DEGRADE", kTestOrange},
+                                     {"0", "BON", kTestGreen},
+                                     {"abc", "", Color()}},
+                                    true},
+                      DashboardCase{"BothFilesMissing",
+                                    nullptr,
+                                    nullptr,
+                                    {{"0", "BON", kTestGreen},
+                                     {"0", "BON", kTestGreen},
+                                     {"0", "BON", kTestGreen},
+                                     {"0", "BON", kTestGreen}},
+                                    true}),
+    [](const ::testing::TestParamInfo<DashboardCase> &info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(DashboardTest, FlagsOverrideTheStationOptions) {
+  EmulatedStation station;
+  program_testing::WriteFile(station.root() + "/matrix/input_NPM.txt", "1 2 3");
+  program_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "4");
+  // A 32-row panel shows the top band only; the values are not taken for
+  // flags, nor the flags for values.
+  auto run = station.Start(AIR_FILE_DISPLAY_BINARY,
+                           {"--led-rows=32", "--led-no-drop-privs"});
+  const ExpectedQuadrant q[4] = {{"1", "BON", kTestGreen},
+                                 {"2", "BON", kTestGreen},
+                                 {"3", "BON", kTestGreen},
+                                 {"4", "BON", kTestGreen}};
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station.png(), Picture(DashboardTexts(q), 32), kPictureTimeoutMs, &why))
+      << why;
+  run->Signal(SIGINT);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+}
+
+TEST(FileDisplayStart, MatrixThatCannotBeMadeExitsOne) {
+  EmulatedStation station;
+  auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-rows=abc"});
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 1);
+}
+
+TEST(FileDisplayStart, WithoutFontsThePanelStaysBlankAndItKeepsRunning) {
+  EmulatedStation station(/*with_fonts=*/false);
+  auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
+  // No welcome pause without fonts: the first cycle comes at once.
+  ASSERT_TRUE(program_testing::WaitUntil(
+      [&] {
+        return run->Stderr().find("input_MHZ16.txt") != std::string::npos;
+      },
+      kPictureTimeoutMs));
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
+      << why;
+  EXPECT_TRUE(run->running());
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+}
+
+}  // namespace
+}  // namespace air_file_display

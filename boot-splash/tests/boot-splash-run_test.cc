@@ -1,0 +1,210 @@
+// The boot-splash binary on the emulated board, with pictures made here.
+#include <Magick++.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "memory-canvas.h"
+#include "panel-picture.h"
+#include "program-run.h"
+
+namespace {
+
+using program_testing::MemoryCanvas;
+using program_testing::ProgramRun;
+
+// Animation plus hold last about eight seconds; the picture is checked
+// during the hold and the program then stopped.
+constexpr int kPictureTimeoutMs = 30000;
+constexpr int kStopTimeoutMs = 5000;
+
+class BootSplashRun : public ::testing::Test {
+ protected:
+  std::unique_ptr<ProgramRun> Start(const std::vector<std::string> &args) {
+    return station_.Start(BOOT_SPLASH_BINARY, args);
+  }
+  std::string png() const { return station_.png(); }
+  const program_testing::EmulatedStation station_{/*with_fonts=*/false};
+};
+
+// The panel after the reveal: the picture scaled as the program scales it,
+// transparent pixels black, the rest of the panel black.
+MemoryCanvas FinalFrame(const Magick::Image &picture) {
+  Magick::Image scaled = picture;
+  scaled.scale(Magick::Geometry(128, 64, 0, 0));
+  MemoryCanvas frame(128, 64);
+  for (int y = 0; y < int(scaled.rows()); ++y) {
+    for (int x = 0; x < int(scaled.columns()); ++x) {
+      const Magick::Color c = scaled.pixelColor(x, y);
+      if (c.alphaQuantum() > 255) continue;
+      frame.SetPixel(x, y, c.redQuantum() / 257, c.greenQuantum() / 257,
+                     c.blueQuantum() / 257);
+    }
+  }
+  return frame;
+}
+
+// Colour blocks of full channels, which one PWM bit shows exactly.
+Magick::Image Blocks(int width, int height, bool transparent_right) {
+  Magick::Image image(Magick::Geometry(width, height), Magick::Color(0, 0, 0));
+  image.type(Magick::TrueColorType);
+  if (transparent_right) image.matte(true);
+  const Magick::Color colors[] = {
+      Magick::Color(65535, 0, 0), Magick::Color(0, 65535, 0),
+      Magick::Color(0, 0, 65535), Magick::Color(65535, 65535, 65535)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Magick::Color c = colors[(x * 4 / width + y * 2 / height) % 4];
+      if (transparent_right && x >= width / 2) c.alphaQuantum(65535);
+      image.pixelColor(x, y, c);
+    }
+  }
+  return image;
+}
+
+struct PictureCase {
+  const char *name;
+  const char *file;
+  std::function<std::vector<Magick::Image>()> make;
+  bool animated;
+};
+
+void PrintTo(const PictureCase &c, std::ostream *os) { *os << c.name; }
+
+class BootSplashPicture : public BootSplashRun,
+                          public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(BootSplashPicture, RevealsThePictureHoldsItAndStopsOnSignal) {
+  const PictureCase &c = GetParam();
+  std::vector<Magick::Image> frames = c.make();
+  const std::string path = station_.File(c.file);
+  Magick::writeImages(frames.begin(), frames.end(), path);
+  // What the file holds when read back (formats may quantise colours).
+  std::vector<Magick::Image> stored;
+  Magick::readImages(&stored, path);
+  std::vector<Magick::Image> coalesced = stored;
+  if (stored.size() > 1) {
+    Magick::coalesceImages(&coalesced, stored.begin(), stored.end());
+  }
+
+  auto run = Start({path});
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(png(), FinalFrame(coalesced[0]),
+                                            kPictureTimeoutMs, &why))
+      << why;
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  const std::string out = run->Stdout();
+  EXPECT_EQ(out.find("Animated image detected, using first frame for boot "
+                     "animation\n") != std::string::npos,
+            c.animated)
+      << out;
+  for (const char *line :
+       {"Starting boot split reveal animation...\n",
+        "Displaying boot image for 5 seconds...\n",
+        "Boot animation finished. Cleaning up and exiting...\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BootSplashPicture,
+    ::testing::Values(
+        PictureCase{
+            "OpaquePngScaledToThePanel", "blocks.png",
+            [] { return std::vector<Magick::Image>{Blocks(64, 32, false)}; },
+            false},
+        PictureCase{
+            "TransparentPixelsStayBlack", "half.png",
+            [] { return std::vector<Magick::Image>{Blocks(128, 64, true)}; },
+            false},
+        PictureCase{
+            "LowPictureLeavesBottomHalfBlack", "low.png",
+            [] { return std::vector<Magick::Image>{Blocks(128, 32, false)}; },
+            false},
+        PictureCase{"AnimationShowsItsFirstCoalescedFrame", "moving.gif",
+                    [] {
+                      std::vector<Magick::Image> frames{
+                          Blocks(128, 64, false),
+                          Magick::Image(Magick::Geometry(16, 16),
+                                        Magick::Color(65535, 65535, 0))};
+                      frames[0].animationDelay(10);
+                      frames[1].animationDelay(10);
+                      frames[1].page(Magick::Geometry(16, 16, 8, 8));
+                      return frames;
+                    },
+                    true}),
+    [](const ::testing::TestParamInfo<PictureCase> &info) {
+      return std::string(info.param.name);
+    });
+
+long NumberAfter(const std::string &text, const std::string &prefix) {
+  const size_t at = text.find(prefix);
+  if (at == std::string::npos) return -1;
+  return strtol(text.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+TEST_F(BootSplashRun, SignalDuringAnimationSkipsRestAndHold) {
+  const std::string path = station_.File("blocks.png");
+  Blocks(128, 64, false).write(path);
+  auto run = Start({path});
+  ASSERT_TRUE(run->WaitForStdout("Starting boot split reveal animation...\n",
+                                 kPictureTimeoutMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  const std::string out = run->Stdout();
+  const long animation = NumberAfter(out, "Boot animation completed in ");
+  const long total = NumberAfter(out, "Boot display completed. Total time: ");
+  EXPECT_GE(animation, 0) << out;
+  EXPECT_LT(animation, 2500) << out;
+  EXPECT_GE(total, animation) << out;
+  EXPECT_LT(total, 5000) << out;  // No hold.
+  EXPECT_NE(out.find(" ms (3s animation + 5s display)\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Boot animation finished. Cleaning up and exiting...\n"),
+            std::string::npos);
+}
+
+TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {
+  const std::string path = station_.File("notes.png");
+  program_testing::WriteFile(path, "these are notes, not a picture\n");
+  auto run = Start({path});
+  ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  const std::string err = run->Stderr();
+  const std::string tail = "\nFailed to load image\n";
+  ASSERT_GT(err.size(), tail.size()) << err;  // GraphicsMagick's text first.
+  EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << err;
+  EXPECT_EQ(run->Stdout().find("Starting"), std::string::npos);
+  EXPECT_NE(run->Stdout().find(
+                "Boot animation finished. Cleaning up and exiting...\n"),
+            std::string::npos);
+}
+
+TEST_F(BootSplashRun, WrongArgumentCountPrintsUsage) {
+  const std::vector<std::string> cases[] = {{}, {"a.png", "b.png"}};
+  for (const auto &args : cases) {
+    auto run = Start(args);
+    ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+    EXPECT_EQ(run->exit_code(), 1);
+    EXPECT_EQ(run->Stderr(), std::string("Usage: ") + BOOT_SPLASH_BINARY +
+                                 " <image-filename>\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Magick::InitializeMagick(argv[0]);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,169 @@
+// The three screen programs on the emulated board with a test station root.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "memory-canvas.h"
+#include "panel-picture.h"
+#include "program-run.h"
+#include "screen-layouts.h"
+
+namespace {
+
+using program_testing::EmulatedStation;
+using program_testing::MemoryCanvas;
+using program_testing::ScreenText;
+
+constexpr int kPictureTimeoutMs = 20000;
+// The welcome screens sleep ten seconds; a stop signal ends that at once.
+constexpr int kStopTimeoutMs = 4000;
+
+class ScreenRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
+  MemoryCanvas Picture(const std::vector<ScreenText> &texts) {
+    MemoryCanvas picture(128, 64);
+    program_testing::DrawScreenTexts(fonts_, texts, &picture);
+    return picture;
+  }
+  program_testing::BuildFonts fonts_;
+  EmulatedStation station_;
+};
+
+TEST_F(ScreenRun, PanelLabelTestShowsItsValuesAndDiesOnSignal) {
+  // Flags before the values are the library's, not values.
+  auto run = station_.Start(
+      PANEL_LABEL_TEST_BINARY,
+      {"--led-no-drop-privs", "--led-slowdown-gpio=2", "12", "34", "5", "678"});
+  std::string why;
+  const std::string values[4] = {"12", "34", "5", "678"};
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), Picture(screens_testing::PanelLabelTexts(values)),
+      kPictureTimeoutMs, &why))
+      << why;
+  // No handler: the signal's default action ends it.
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->term_signal(), SIGTERM);
+}
+
+TEST_F(ScreenRun, PanelLabelTestWithoutFourValuesPrintsUsage) {
+  const std::vector<std::string> cases[] = {
+      {"--led-no-drop-privs", "12", "34", "5"}, {"--led-no-drop-privs"}};
+  for (const auto &args : cases) {
+    auto run = station_.Start(PANEL_LABEL_TEST_BINARY, args);
+    ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+    EXPECT_EQ(run->exit_code(), 1);
+    EXPECT_EQ(run->Stderr().rfind(
+                  std::string("Usage: ") + PANEL_LABEL_TEST_BINARY + " ", 0),
+              0u)
+        << run->Stderr();
+  }
+}
+
+TEST_F(ScreenRun, PanelLabelTestWithoutFontsExitsOne) {
+  EmulatedStation bare(/*with_fonts=*/false);
+  auto run = bare.Start(PANEL_LABEL_TEST_BINARY,
+                        {"--led-no-drop-privs", "1", "2", "3", "4"});
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 1);
+}
+
+struct WelcomeCase {
+  const char *name;
+  const char *binary;
+  std::vector<std::string> args;
+  bool lit;  // The FM6126A panel was set up and shows the picture.
+};
+
+void PrintTo(const WelcomeCase &c, std::ostream *os) { *os << c.name; }
+
+class WelcomeRun : public ScreenRun,
+                   public ::testing::WithParamInterface<WelcomeCase> {};
+
+TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
+  const WelcomeCase &c = GetParam();
+  std::vector<std::string> args = c.args;
+  args.push_back("--led-no-drop-privs");
+  auto run = station_.Start(c.binary, args, "panel=fm6126a");
+  const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
+  std::string why;
+  if (c.lit) {
+    ASSERT_TRUE(program_testing::WaitForPanel(station_.png(), welcome,
+                                              kPictureTimeoutMs, &why))
+        << why;
+    // Past the two-second pause, into the ten-second sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  } else {
+    ASSERT_TRUE(program_testing::WaitForPanel(
+        station_.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
+        << why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    MemoryCanvas panel(0, 0);
+    ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+    EXPECT_TRUE(panel.IsBlack()) << "an FM6126A panel never set up lit up";
+  }
+  ASSERT_TRUE(run->running());
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+  EXPECT_TRUE(panel.IsBlack()) << "the panel is cleared at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WelcomeRun,
+    ::testing::Values(
+        WelcomeCase{"WelcomeScreen", WELCOME_SCREEN_BINARY, {}, true},
+        WelcomeCase{"PlainWithPanelTypeFlag",
+                    WELCOME_SCREEN_PLAIN_BINARY,
+                    {"--led-panel-type=FM6126A"},
+                    true},
+        WelcomeCase{"PlainWithPanelTypeValueArgument",
+                    WELCOME_SCREEN_PLAIN_BINARY,
+                    {"--led-panel-type", "FM6126A"},
+                    true},
+        WelcomeCase{
+            "PlainLeavesPanelUnset", WELCOME_SCREEN_PLAIN_BINARY, {}, false}),
+    [](const ::testing::TestParamInfo<WelcomeCase> &info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(ScreenRun, SignalDuringWelcomePauseOnlyEndsThePause) {
+  auto run = station_.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
+  const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
+  std::string why;
+  ASSERT_TRUE(program_testing::WaitForPanel(station_.png(), welcome,
+                                            kPictureTimeoutMs, &why))
+      << why;
+  run->Signal(SIGINT);  // Within the two-second pause.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(run->running()) << "the ten-second sleep follows";
+  EXPECT_TRUE(
+      program_testing::WaitForPanel(station_.png(), welcome, 1000, &why))
+      << why;
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+}
+
+TEST_F(ScreenRun, WelcomeWithoutFontsKeepsThePanelBlank) {
+  EmulatedStation bare(/*with_fonts=*/false);
+  auto run = bare.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
+  std::string why;
+  ASSERT_TRUE(program_testing::WaitForPanel(bare.png(), MemoryCanvas(128, 64),
+                                            kPictureTimeoutMs, &why))
+      << why;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(run->running());
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+}
+
+}  // namespace
