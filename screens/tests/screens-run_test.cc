@@ -92,17 +92,13 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   auto run = station_.Start(c.binary, args, "panel=fm6126a");
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
   std::string why;
-  if (c.lit) {
-    ASSERT_TRUE(program_testing::WaitForPanel(station_.png(), welcome,
-                                              kPictureTimeoutMs, &why))
-        << why;
-    // Past the two-second pause, into the ten-second sleep.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  } else {
-    ASSERT_TRUE(program_testing::WaitForPanel(
-        station_.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
-        << why;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(program_testing::WaitForPanel(
+      station_.png(), c.lit ? welcome : MemoryCanvas(128, 64),
+      kPictureTimeoutMs, &why))
+      << why;
+  // Past the two-second pause, into the ten-second sleep.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  if (!c.lit) {
     MemoryCanvas panel(0, 0);
     ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
     EXPECT_TRUE(panel.IsBlack()) << "an FM6126A panel never set up lit up";
