@@ -15,7 +15,6 @@
 
 #include "emulator/emulated-board.h"
 #include "emulator/emulator.h"
-#include "hardware-mapping.h"
 #include "led-matrix.h"
 
 namespace rgb_matrix {
@@ -44,23 +43,14 @@ inline void InChild(const std::function<bool()> &child) {
 }
 
 // A matrix on the board started before (internal::emulator::StartBoard,
-// which must come before anything detects the board - RuntimeOptions does);
-// the panel takes the options' geometry.
+// which must come before anything detects the board - RuntimeOptions does).
+// The matrix tells the board its panel's wiring and size.
 // start_refresh false: the caller starts it (StartRefresh) after set-up.
 inline RGBMatrix *StartEmulatedMatrix(const RGBMatrix::Options &options,
                                       RuntimeOptions runtime,
                                       bool start_refresh = true) {
   runtime.drop_privileges = 0;
   runtime.daemon = start_refresh ? 0 : -1;
-  const HardwareMapping *mapping = &matrix_hardware_mappings[0];
-  for (const HardwareMapping *h = matrix_hardware_mappings; h->name; ++h) {
-    if (options.hardware_mapping &&
-        strcasecmp(h->name, options.hardware_mapping) == 0)
-      mapping = h;
-  }
-  internal::emulator::DescribePanel(*mapping, options.rows,
-                                    options.cols * options.chain_length,
-                                    options.parallel, options.row_address_type);
   return RGBMatrix::CreateFromOptions(options, runtime);
 }
 

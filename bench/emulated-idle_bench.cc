@@ -1,0 +1,76 @@
+// CPU share of an idle emulated matrix in the station's configuration
+// (128 x 64, brizel_pinout, ABC shift register rows, FM6126A, one PWM bit,
+// slowdown 4) at the emulator's default pace of 100 refreshes a second.
+// Measured: process CPU seconds per wall second; baseline: one core fully
+// busy for the same time. The ratio is the share of one core (target 10 %).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "emulator/emulated-board.h"
+#include "led-matrix.h"
+
+namespace {
+
+constexpr double kWallSeconds = 0.25;
+
+double ProcessCpuSeconds() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// One board per process: made once, left running.
+rgb_matrix::RGBMatrix *StationMatrix() {
+  static rgb_matrix::RGBMatrix *matrix = []() -> rgb_matrix::RGBMatrix * {
+    if (!rgb_matrix::internal::emulator::StartBoard("panel=fm6126a"))
+      return nullptr;
+    rgb_matrix::RGBMatrix::Options o;
+    o.hardware_mapping = "brizel_pinout";
+    o.rows = 64;
+    o.cols = 128;
+    o.row_address_type = 3;
+    o.pwm_bits = 1;
+    o.panel_type = "FM6126A";
+    rgb_matrix::RuntimeOptions rt;
+    rt.gpio_slowdown = 4;
+    rt.drop_privileges = 0;
+    rgb_matrix::RGBMatrix *m = rgb_matrix::RGBMatrix::CreateFromOptions(o, rt);
+    if (m) {
+      for (int x = 0; x < 128; x += 2) m->SetPixel(x, 20, 255, 255, 0);
+      usleep(500 * 1000);  // Settle.
+    }
+    return m;
+  }();
+  return matrix;
+}
+
+void BM_EmulatedIdleDashboard(benchmark::State &state) {
+  if (!StationMatrix()) {
+    state.SkipWithError("no emulated matrix");
+    return;
+  }
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    usleep(static_cast<useconds_t>(kWallSeconds * 1e6));
+    state.SetIterationTime(ProcessCpuSeconds() - before);
+  }
+  state.counters["target"] = 0.10;
+}
+BENCHMARK(BM_EmulatedIdleDashboard)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EmulatedIdleDashboard_Baseline(benchmark::State &state) {
+  for (auto _ : state) state.SetIterationTime(kWallSeconds);
+}
+BENCHMARK(BM_EmulatedIdleDashboard_Baseline)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
