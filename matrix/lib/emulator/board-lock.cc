@@ -22,7 +22,22 @@ constexpr bool kSanitizingThreads = false;
 #endif
 
 long Membarrier(int command) { return syscall(__NR_membarrier, command, 0, 0); }
+
+struct alignas(64) Flag {  // A cache line of its own.
+  std::atomic<bool> inside{false};
+  Flag *next = nullptr;
+};
 }  // namespace
+
+std::atomic<bool> *BoardLock::NewSlot() {
+  static std::mutex mutex;
+  static Flag *all = nullptr;  // Every thread's flag, never freed.
+  std::lock_guard<std::mutex> l(mutex);
+  Flag *flag = new Flag;
+  flag->next = all;
+  all = flag;
+  return &flag->inside;
+}
 
 BoardLock::BoardLock() {
   const long commands = Membarrier(MEMBARRIER_CMD_QUERY);

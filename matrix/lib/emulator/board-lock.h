@@ -52,16 +52,14 @@ class BoardLock {
     asm volatile("yield");
 #endif
   }
-  // This thread's "inside the board" flag; never freed, so that a thread
-  // taking over from one that has ended can still read it.
+  // This thread's "inside the board" flag; kept for the process's life, so
+  // that a thread taking over from one that has ended can still read it.
   static std::atomic<bool> *Slot() {
-    struct alignas(64) Flag {  // A cache line of its own.
-      std::atomic<bool> inside{false};
-    };
     static thread_local std::atomic<bool> *slot = nullptr;  // No init guard.
-    if (__builtin_expect(slot == nullptr, 0)) slot = &(new Flag)->inside;
+    if (__builtin_expect(slot == nullptr, 0)) slot = NewSlot();
     return slot;
   }
+  static std::atomic<bool> *NewSlot();
   void TakeOver(std::atomic<bool> *mine);
 
   bool biased_ = false;
