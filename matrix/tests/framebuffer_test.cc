@@ -3,6 +3,8 @@
 #include "framebuffer-internal.h"
 
 #include <gtest/gtest.h>
+
+#include "fresh-process-death-test.h"
 #include <string.h>
 
 #include <memory>
@@ -375,7 +377,7 @@ TEST_F(FramebufferDeathTest, BrokenInvariantsAreFatal) {
 
 TEST_F(FramebufferDeathTest, AMappingMustBeSelectedFirst) {
   // A fresh process, where no mapping has been selected yet.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UseFreshProcessDeathTests();
   PixelDesignatorMap *map = NULL;
   EXPECT_DEATH(Framebuffer(16, 32, 1, 0, "RGB", false, &map),
                "Assertion `hardware_mapping_ != NULL' failed");

@@ -4,6 +4,8 @@
 #include "thread.h"
 
 #include <gtest/gtest.h>
+
+#include "fresh-process-death-test.h"
 #include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@ TEST(ThreadTest, RunsOnceAndJoins) {
 }
 
 TEST(ThreadDeathTest, StartingTwiceIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UseFreshProcessDeathTests();
   EXPECT_DEATH(
       {
         CountingThread t;
@@ -60,7 +62,7 @@ TEST(ThreadDeathTest, StartingTwiceIsFatal) {
 // Without permission for real-time priority the warning names the
 // priority and the binary, and the thread still runs.
 TEST(ThreadDeathTest, RefusedRealtimePriorityWarnsAndRunsAnyway) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UseFreshProcessDeathTests();
   EXPECT_EXIT(StartWithoutRealtimePermission(), ::testing::ExitedWithCode(0),
               "Can't set realtime thread priority=99: .*\\.\n\tYou are "
               "probably not running as root \\?\n(.|\n)*sudo setcap "
