@@ -59,6 +59,7 @@ void BM_DrawText(benchmark::State &state) {
   options.cols = 128;
   RuntimeOptions runtime;
   runtime.do_gpio_init = false;
+  runtime.drop_privileges = 0;  // The benchmark keeps its user.
   RGBMatrix *matrix = RGBMatrix::CreateFromOptions(options, runtime);
   Font small, large;
   if (matrix == nullptr || !small.LoadFont(kSmallFont.c_str()) ||

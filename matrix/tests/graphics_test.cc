@@ -269,6 +269,7 @@ TEST(DrawOnFrameCanvas, KeepsThePixelsInsideTheFrame) {
   options.cols = 32;
   RuntimeOptions runtime;
   runtime.do_gpio_init = false;
+  runtime.drop_privileges = 0;  // The test process keeps its user.
   std::unique_ptr<RGBMatrix> matrix(
       RGBMatrix::CreateFromOptions(options, runtime));
   ASSERT_NE(nullptr, matrix);
