@@ -162,24 +162,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.board);
     });
 
-// A root of the test's own: only the device tree knows the revision.
-TEST(BoardDetectionTest, OwnRootWithDeviceTreeRevisionOnly) {
-  InChild([]() {
+// Roots of the test's own (root=DIR) for the other branches of detection.
+TEST(BoardDetectionTest, OwnRootsCoverEveryBranch) {
+  const struct {
+    const char *cpuinfo;      // nullptr: no file.
+    const char *device_tree;  // 4 bytes, nullptr: no file.
+    RaspberryPiModel model;
+  } kRoots[] = {
+      {nullptr, "\x00\xc0\x31\x11", PI_MODEL_4},  // Device tree only.
+      {"CPU revision\t: 4\n", "\x00\xa0\x10\x41", PI_MODEL_2},  // Lower case.
+      {"Revision\t: 000e\n", nullptr, PI_MODEL_1},  // Old-style code.
+      {"Revision\t: a020d3\n", nullptr, PI_MODEL_3},
+      {nullptr, "\x00\x00\x00\x00", PI_MODEL_3},  // Zeros: unknown.
+      {nullptr, nullptr, PI_MODEL_3},                 // Nothing: unknown.
+  };
+  for (const auto &r : kRoots) {
     char dir[] = "/tmp/emulator-root-XXXXXX";
-    CHILD_EXPECT(mkdtemp(dir) != nullptr);
+    ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string root = dir;
-    mkdir((root + "/proc").c_str(), 0755);
-    mkdir((root + "/proc/device-tree").c_str(), 0755);
-    mkdir((root + "/proc/device-tree/system").c_str(), 0755);
-    {
-      std::ofstream out(root + "/proc/device-tree/system/linux,revision");
-      out.write("\x00\xc0\x31\x11", 4);  // A Pi 4, big-endian.
-    }
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,root=" + root));
-    const bool pi4 = GetPiModel() == PI_MODEL_4;
-    CHILD_EXPECT(system(("rm -r " + root).c_str()) == 0);
-    return pi4;
-  });
+    ASSERT_EQ(system(("mkdir -p " + root + "/proc/device-tree/system").c_str()), 0);
+    if (r.cpuinfo) std::ofstream(root + "/proc/cpuinfo") << r.cpuinfo;
+    if (r.device_tree)
+      std::ofstream(root + "/proc/device-tree/system/linux,revision")
+          .write(r.device_tree, 4);
+    InChild([&]() {
+      CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,root=" + root));
+      CHILD_EXPECT(GetPiModel() == r.model);
+      return true;
+    });
+    EXPECT_EQ(system(("rm -r " + root).c_str()), 0);
+  }
 }
 
 TEST(EmulatorStartTest, InvalidSettingsFailTheMatrixWithTheReason) {
