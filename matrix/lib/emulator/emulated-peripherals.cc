@@ -75,8 +75,8 @@ uint32_t *EmulatedPeripherals::Block(off_t offset) {
 }
 
 void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
-  const size_t index = reg - &memory_[0][0];
-  if (index >= sizeof(memory_) / sizeof(uint32_t)) return;
+  const size_t index = WordIndex(reg);
+  if (index >= kBlocks * kWords) return;
   const int block = index / kWords;
   const int word = index % kWords;
   Inside inside(&lock_);
@@ -105,8 +105,8 @@ void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
 }
 
 void EmulatedPeripherals::Loading(volatile uint32_t *reg) {
-  const size_t index = reg - &memory_[0][0];
-  if (index >= sizeof(memory_) / sizeof(uint32_t)) return;
+  const size_t index = WordIndex(reg);
+  if (index >= kBlocks * kWords) return;
   const int block = index / kWords;
   const int word = index % kWords;
   bool boundary = false;

@@ -75,6 +75,11 @@ class EmulatedPeripherals {
     BoardLock *const lock_;
     std::atomic<bool> *const inside_;
   };
+  // The word of the blocks `reg` points to; out of range for other memory.
+  size_t WordIndex(volatile uint32_t *reg) const {
+    return (reinterpret_cast<uintptr_t>(reg) -
+            reinterpret_cast<uintptr_t>(&memory_[0][0])) / sizeof(uint32_t);
+  }
   void Step() {
     now_ += kAccessNanos;
     if (now_ >= next_event_) RunEvents();
