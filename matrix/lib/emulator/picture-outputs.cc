@@ -41,6 +41,8 @@ bool PngOutput::Encode(int fd, int width, int height,
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
+    // Written from the refresh thread several times a second: fast over small.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, w, height * scale_, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
