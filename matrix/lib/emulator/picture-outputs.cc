@@ -101,7 +101,8 @@ void TerminalPreview::Open(const std::string &tty) {
 
 void TerminalPreview::Draw(int width, int height,
                            const std::vector<uint8_t> &rgb) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || rgb == drawn_) return;
+  drawn_ = rgb;
   text_.clear();
   char cell[64];
   if (lines_drawn_ > 0) {  // Back to the top of the previous picture.

@@ -36,11 +36,13 @@ class TerminalPreview {
   // Where the terminal can't be opened, says so once and stays closed.
   void Open(const std::string &tty);
   bool is_open() const { return fd_ >= 0; }
-  // Two panel rows per character cell, in 24-bit colour.
+  // Two panel rows per character cell, in 24-bit colour; an unchanged
+  // picture is not drawn again.
   void Draw(int width, int height, const std::vector<uint8_t> &rgb);
 
  private:
   int fd_ = -1;
+  std::vector<uint8_t> drawn_;
   int lines_drawn_ = 0;
   std::string text_;
 };
