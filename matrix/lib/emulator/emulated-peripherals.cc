@@ -384,13 +384,13 @@ void EmulatedPeripherals::Finish() {
 
 // The hooks behind LoadRegister and StoreRegister; here, so that the
 // board's handlers inline into them.
-void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
+[[gnu::flatten]] void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
   emulator::EmulatedPeripherals *const board =
       emulator::g_running_board.load(std::memory_order_acquire);
   if (board) board->Stored(reg, value);
 }
 
-void EmulatedRegisterLoading(volatile uint32_t *reg) {
+[[gnu::flatten]] void EmulatedRegisterLoading(volatile uint32_t *reg) {
   emulator::EmulatedPeripherals *const board =
       emulator::g_running_board.load(std::memory_order_acquire);
   if (board) board->Loading(reg);
