@@ -117,8 +117,8 @@ ProgramRun::ProgramRun(const std::string &binary,
   posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) ==
-      0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(),
+                   envp.data()) == 0) {
     pid_ = pid;
   } else {
     perror("posix_spawn");
