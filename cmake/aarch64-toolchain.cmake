@@ -25,6 +25,8 @@ set(ENV{PKG_CONFIG_LIBDIR}
   "${STATION_AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${STATION_AARCH64_SYSROOT}/usr/lib/pkgconfig:${STATION_AARCH64_SYSROOT}/usr/share/pkgconfig")
 
 # Test binaries (and the programs that tests start) run under qemu-user.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L "${STATION_AARCH64_SYSROOT}")
+# A full path: tests start programs through it without a PATH search.
+find_program(STATION_QEMU_AARCH64 qemu-aarch64 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${STATION_QEMU_AARCH64}" -L "${STATION_AARCH64_SYSROOT}")
 # Libraries that the sysroot keeps outside the multiarch folder.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${STATION_AARCH64_SYSROOT}/usr/lib")
