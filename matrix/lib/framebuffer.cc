@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "fatal-assert.h"
@@ -236,43 +237,88 @@ inline gpio_bits_t *Framebuffer::ValueAt(int double_row, int column,
 }
 
 namespace {
-// Colour values of one write, already mapped to 11 bits.
-struct PlaneColour {
-  uint16_t r, g, b;
+// Planes are handled four to a vector (SSE2 or NEON): lane k of vector i
+// stands for plane 4 * i + k.
+typedef uint32_t PlaneVector __attribute__((vector_size(16)));
+constexpr int kPlaneVectors = (kBitPlanes + 3) / 4;
+
+// For one 8-bit channel value under one setting: all ones in the lanes of
+// the planes where the mapped 11-bit value has its bit set.
+struct PlaneMasks {
+  PlaneVector lanes[kPlaneVectors];
 };
+typedef PlaneMasks ChannelTable[256];
 
-// Spreads the channels over the designator's pins for one plane.
-inline gpio_bits_t PlaneBits(const PlaneColour &c, int plane,
-                             const PixelDesignator &d) {
-  return ((0u - ((c.r >> plane) & 1u)) & d.r_bit) |
-         ((0u - ((c.g >> plane) & 1u)) & d.g_bit) |
-         ((0u - ((c.b >> plane) & 1u)) & d.b_bit);
-}
-
-inline uint16_t DirectMapColor(uint8_t brightness, uint8_t v) {
+inline uint16_t DirectMapColor(int brightness, int v) {
   return static_cast<uint16_t>(static_cast<uint8_t>(v * brightness / 100)
                                << (kBitPlanes - 8));
 }
 
-// The 11-bit values of one colour under a frame's settings.
-inline PlaneColour MapColour(bool luminance_correct, uint8_t brightness,
-                             bool inverse, uint8_t r, uint8_t g, uint8_t b) {
-  PlaneColour c;
-  if (luminance_correct) {
-    // Brightness outside 1..100 must not index outside the table.
-    const int row = std::min(std::max<int>(brightness, 1), 100) - 1;
-    const uint16_t *lut = (*luminance_lookup)[row];
-    c = {lut[r], lut[g], lut[b]};
-  } else {
-    c = {DirectMapColor(brightness, r), DirectMapColor(brightness, g),
-         DirectMapColor(brightness, b)};
+// One table per setting of luminance correction, inversion and brightness,
+// built when a frame first writes a colour under that setting. Brightness
+// outside 1..100 uses the nearest table rather than reading outside one.
+constexpr int kSettings = 2 * 2 * 100;
+std::atomic<const ChannelTable *> channel_tables[kSettings];
+std::mutex channel_tables_mutex;
+
+// Called once per setting; out of line, so SetPixel stays lean.
+__attribute__((noinline)) const ChannelTable *BuildChannelTable(
+    std::atomic<const ChannelTable *> *slot, bool luminance, bool inverse,
+    int brightness) {
+  std::lock_guard<std::mutex> l(channel_tables_mutex);
+  const ChannelTable *built = slot->load(std::memory_order_relaxed);
+  if (built) return built;
+  ChannelTable *table = new ChannelTable[1];
+  for (int v = 0; v < 256; ++v) {
+    uint16_t value = luminance ? (*luminance_lookup)[brightness - 1][v]
+                               : DirectMapColor(brightness, v);
+    if (inverse) value = static_cast<uint16_t>(~value);
+    for (int plane = 0; plane < 4 * kPlaneVectors; ++plane) {
+      (*table)[v].lanes[plane / 4][plane % 4] =
+          (plane < kBitPlanes && (value >> plane) & 1) ? ~0u : 0u;
+    }
   }
-  if (inverse) {
-    c.r = static_cast<uint16_t>(~c.r);
-    c.g = static_cast<uint16_t>(~c.g);
-    c.b = static_cast<uint16_t>(~c.b);
+  slot->store(table, std::memory_order_release);
+  return table;
+}
+
+inline const ChannelTable &ChannelTableFor(bool luminance, bool inverse,
+                                           uint8_t brightness) {
+  const int b = std::min(std::max<int>(brightness, 1), 100);
+  std::atomic<const ChannelTable *> *slot =
+      &channel_tables[(luminance * 2 + inverse) * 100 + b - 1];
+  const ChannelTable *table = slot->load(std::memory_order_acquire);
+  if (__builtin_expect(table == NULL, 0)) {
+    table = BuildChannelTable(slot, luminance, inverse, b);
   }
-  return c;
+  return *table;
+}
+
+// Spreads a colour over the designator's pins, for all planes at once:
+// bits[p] is plane p's share of the word.
+inline void AllPlaneBits(const ChannelTable &table, uint8_t r, uint8_t g,
+                         uint8_t b, const PixelDesignator &d,
+                         gpio_bits_t bits[4 * kPlaneVectors]) {
+  const PlaneVector r_bit = {d.r_bit, d.r_bit, d.r_bit, d.r_bit};
+  const PlaneVector g_bit = {d.g_bit, d.g_bit, d.g_bit, d.g_bit};
+  const PlaneVector b_bit = {d.b_bit, d.b_bit, d.b_bit, d.b_bit};
+  for (int i = 0; i < kPlaneVectors; ++i) {
+    const PlaneVector v = (table[r].lanes[i] & r_bit) |
+                          (table[g].lanes[i] & g_bit) |
+                          (table[b].lanes[i] & b_bit);
+    memcpy(bits + 4 * i, &v, sizeof(v));
+  }
+}
+
+// Read-modify-write of the top `planes` planes of one pixel, unrolled:
+// `top` is the pixel's word in plane 10.
+template <int planes>
+inline void UpdatePlanes(gpio_bits_t *top, ptrdiff_t stride, gpio_bits_t mask,
+                         const gpio_bits_t *bits) {
+  for (int i = 0; i < planes; ++i) {
+    gpio_bits_t *word = top - i * stride;
+    *word = (*word & mask) | bits[kBitPlanes - 1 - i];
+  }
 }
 }  // namespace
 
@@ -280,14 +326,26 @@ void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
                            uint8_t blue) {
   const PixelDesignator *d = (*shared_mapper_)->get(x, y);
   if (d == NULL || d->gpio_word < 0) return;
-  const PlaneColour c = MapColour(do_luminance_correct_, brightness_,
-                                  inverse_color_, red, green, blue);
-  const PixelDesignator pin = *d;
-  const int start = kBitPlanes - pwm_bits_;
-  const size_t stride = columns_;
-  gpio_bits_t *word = bitplane_buffer_ + pin.gpio_word + start * stride;
-  for (int plane = start; plane < kBitPlanes; ++plane, word += stride) {
-    *word = (*word & pin.mask) | PlaneBits(c, plane, pin);
+  gpio_bits_t bits[4 * kPlaneVectors];
+  AllPlaneBits(ChannelTableFor(do_luminance_correct_, inverse_color_,
+                               brightness_),
+               red, green, blue, *d, bits);
+  gpio_bits_t *const top = bitplane_buffer_ + d->gpio_word +
+                           static_cast<size_t>(kBitPlanes - 1) * columns_;
+  const gpio_bits_t mask = d->mask;
+  switch (pwm_bits_) {
+    case 1: UpdatePlanes<1>(top, columns_, mask, bits); break;
+    case 2: UpdatePlanes<2>(top, columns_, mask, bits); break;
+    case 3: UpdatePlanes<3>(top, columns_, mask, bits); break;
+    case 4: UpdatePlanes<4>(top, columns_, mask, bits); break;
+    case 5: UpdatePlanes<5>(top, columns_, mask, bits); break;
+    case 6: UpdatePlanes<6>(top, columns_, mask, bits); break;
+    case 7: UpdatePlanes<7>(top, columns_, mask, bits); break;
+    case 8: UpdatePlanes<8>(top, columns_, mask, bits); break;
+    case 9: UpdatePlanes<9>(top, columns_, mask, bits); break;
+    case 10: UpdatePlanes<10>(top, columns_, mask, bits); break;
+    case 11: UpdatePlanes<11>(top, columns_, mask, bits); break;
+    default: break;
   }
 }
 
@@ -302,18 +360,30 @@ void Framebuffer::SetPixels(int x, int y, int width, int height,
 }
 
 void Framebuffer::Fill(uint8_t red, uint8_t green, uint8_t blue) {
-  const PlaneColour c = MapColour(do_luminance_correct_, brightness_,
-                                  inverse_color_, red, green, blue);
-  const PixelDesignator &fill = (*shared_mapper_)->GetFillColorBits();
   const int start = kBitPlanes - pwm_bits_;
-  gpio_bits_t plane_bits[kBitPlanes];
+  gpio_bits_t plane_bits[4 * kPlaneVectors];
+  AllPlaneBits(ChannelTableFor(do_luminance_correct_, inverse_color_,
+                               brightness_),
+               red, green, blue, (*shared_mapper_)->GetFillColorBits(),
+               plane_bits);
+  // Double row 0 is built plane by plane; the others are copies of it.
   for (int plane = start; plane < kBitPlanes; ++plane) {
-    plane_bits[plane] = PlaneBits(c, plane, fill);
+    std::fill_n(ValueAt(0, 0, plane), columns_, plane_bits[plane]);
   }
-  for (int row = 0; row < double_rows_; ++row) {
-    for (int plane = start; plane < kBitPlanes; ++plane) {
-      std::fill_n(ValueAt(row, 0, plane), columns_, plane_bits[plane]);
+  if (pwm_bits_ == kBitPlanes) {
+    // All planes: the buffer is one double row repeated; copy in doubling
+    // blocks, which runs at the speed of a plain memory fill.
+    const size_t row_bytes = buffer_size_ / double_rows_;
+    for (int done = 1; done < double_rows_; done *= 2) {
+      const int rows = std::min(done, double_rows_ - done);
+      memcpy(ValueAt(done, 0, 0), bitplane_buffer_, rows * row_bytes);
     }
+    return;
+  }
+  const size_t used = static_cast<size_t>(pwm_bits_) * columns_;
+  const gpio_bits_t *first = ValueAt(0, 0, start);
+  for (int row = 1; row < double_rows_; ++row) {
+    memcpy(ValueAt(row, 0, start), first, used * sizeof(gpio_bits_t));
   }
 }
 

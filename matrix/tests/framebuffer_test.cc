@@ -115,6 +115,9 @@ TEST(Framebuffer, ColourMappingPerBrightnessAndLuminance) {
       {true, 100, 194, 1024}, {true, 50, 255, 377},  {true, 1, 255, 2},
       {true, 8, 255, 18},  // L exactly 8: the linear branch
       {false, 100, 255, 2040}, {false, 50, 255, 1016}, {false, 100, 1, 8},
+      // Set on the framebuffer itself, brightness outside 1..100 takes the
+      // nearest step instead of reading outside the tables.
+      {true, 0, 255, 2}, {true, 250, 255, 2047}, {false, 250, 255, 2040},
   };
   Frame f(16, 32);
   for (const Case &c : cases) {
@@ -202,19 +205,32 @@ TEST(Framebuffer, SetPixelsWritesARowMajorBlock) {
 }
 
 TEST(Framebuffer, FillWritesTheColourOfEveryChainIntoEveryWord) {
-  Frame f(16, 32, 3);
-  ASSERT_TRUE(f->SetPWMBits(2));
-  f->set_luminance_correct(false);
-  f->Fill(255, 0, 128);  // direct: red 2040, blue 1024
   const gpio_bits_t all_red = Bit(11) | Bit(8) | Bit(12) | Bit(19) | Bit(14) |
                               Bit(26);
   const gpio_bits_t all_blue =
       Bit(7) | Bit(10) | Bit(6) | Bit(20) | Bit(3) | Bit(21);
-  for (size_t i = 0; i < f.words(); ++i) {
-    const int plane = (i / 32) % 11;
-    const gpio_bits_t expected =
-        plane == 9 ? all_red : plane == 10 ? all_red | all_blue : 0;
-    ASSERT_EQ(f.word(i), expected) << "word " << i;
+  struct Case {
+    int rows, pwm_bits;
+  } cases[] = {{16, 2}, {10, 11}, {64, 11}, {12, 5}};
+  for (const Case &c : cases) {
+    Frame f(c.rows, 32, 3);
+    f->SetPixel(0, 0, 255, 255, 255);  // planes below the range keep this
+    ASSERT_TRUE(f->SetPWMBits(c.pwm_bits));
+    f->set_luminance_correct(false);
+    f->Fill(255, 0, 128);  // direct: red 2040 (planes 3..10), blue 1024
+    for (size_t i = 0; i < f.words(); ++i) {
+      const int plane = (i / 32) % 11;
+      gpio_bits_t expected = 0;
+      if (plane < 11 - c.pwm_bits) {
+        expected = i == static_cast<size_t>(plane) * 32
+                       ? Bit(11) | Bit(27) | Bit(7)
+                       : 0;
+      } else {
+        expected = (plane >= 3 ? all_red : 0) | (plane == 10 ? all_blue : 0);
+      }
+      ASSERT_EQ(f.word(i), expected)
+          << "rows " << c.rows << " pwm " << c.pwm_bits << " word " << i;
+    }
   }
 }
 

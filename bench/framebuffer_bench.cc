@@ -1,0 +1,196 @@
+// The frame store against the plainest code doing the same memory work:
+// Clear and Fill against memset, CopyFrom and Deserialize against memcpy,
+// SetPixel over a whole frame against a loop doing the same word updates
+// without map or colour look-ups.
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+
+#include "framebuffer-internal.h"
+
+namespace rgb_matrix {
+namespace internal {
+namespace {
+
+constexpr int kRows = 64;
+constexpr int kColumns = 128;
+
+// The station's panel: one 128 x 64 frame with 11 planes.
+class StationFrame {
+ public:
+  StationFrame() {
+    Framebuffer::InitHardwareMapping("brizel_pinout");
+    fb_ = new Framebuffer(kRows, kColumns, 1, 0, "RGB", false, &map_);
+  }
+  ~StationFrame() {
+    delete fb_;
+    delete map_;
+  }
+  Framebuffer *fb() { return fb_; }
+  size_t words() const { return fb_->buffer_size() / sizeof(gpio_bits_t); }
+  // The frame's own buffer, so baselines work on the very same memory.
+  gpio_bits_t *raw() { return const_cast<gpio_bits_t *>(fb_->bitplane_buffer()); }
+
+ private:
+  PixelDesignatorMap *map_ = NULL;
+  Framebuffer *fb_;
+};
+
+void SetBytes(benchmark::State &state, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_Clear(benchmark::State &state) {
+  StationFrame f;
+  for (auto _ : state) {
+    f.fb()->Clear();
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, f.fb()->buffer_size());
+  state.counters["target"] = 1.05;
+}
+BENCHMARK(BM_Clear);
+
+void BM_Clear_Baseline(benchmark::State &state) {
+  StationFrame f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.raw());
+    memset(f.raw(), 0, f.fb()->buffer_size());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, f.fb()->buffer_size());
+}
+BENCHMARK(BM_Clear_Baseline);
+
+void BM_Fill(benchmark::State &state) {
+  StationFrame f;
+  for (auto _ : state) {
+    f.fb()->Fill(255, 128, 7);
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, f.fb()->buffer_size());
+  state.counters["target"] = 1.3;
+}
+BENCHMARK(BM_Fill);
+
+void BM_Fill_Baseline(benchmark::State &state) {
+  StationFrame f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.raw());
+    memset(f.raw(), 0x5a, f.fb()->buffer_size());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, f.fb()->buffer_size());
+}
+BENCHMARK(BM_Fill_Baseline);
+
+void BM_CopyFrom(benchmark::State &state) {
+  StationFrame from, to;
+  from.fb()->Fill(1, 2, 3);
+  for (auto _ : state) {
+    to.fb()->CopyFrom(from.fb());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, from.fb()->buffer_size());
+  state.counters["target"] = 1.1;
+}
+BENCHMARK(BM_CopyFrom);
+
+// memcpy between the buffers of two frames.
+void MemcpyBaseline(benchmark::State &state) {
+  StationFrame from, to;
+  from.fb()->Fill(1, 2, 3);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(from.raw());
+    memcpy(to.raw(), from.raw(), from.fb()->buffer_size());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, from.fb()->buffer_size());
+}
+
+void BM_CopyFrom_Baseline(benchmark::State &state) { MemcpyBaseline(state); }
+BENCHMARK(BM_CopyFrom_Baseline);
+
+void BM_Deserialize(benchmark::State &state) {
+  StationFrame from, to;
+  from.fb()->Fill(1, 2, 3);
+  const char *data;
+  size_t len;
+  from.fb()->Serialize(&data, &len);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(to.fb()->Deserialize(data, len));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, len);
+  state.counters["target"] = 1.1;
+}
+BENCHMARK(BM_Deserialize);
+
+void BM_Deserialize_Baseline(benchmark::State &state) { MemcpyBaseline(state); }
+BENCHMARK(BM_Deserialize_Baseline);
+
+// A picture that differs from pixel to pixel, so no colour repeats trivially.
+inline uint8_t Shade(int x, int y, int k) {
+  return static_cast<uint8_t>(x * 2 + y * 3 + k);
+}
+
+void BM_SetPixel(benchmark::State &state) {
+  StationFrame f;
+  Framebuffer *fb = f.fb();
+  int k = 0;
+  for (auto _ : state) {
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        fb->SetPixel(x, y, Shade(x, y, k), Shade(y, x, k), Shade(x, x, k));
+      }
+    }
+    ++k;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows *
+                          kColumns);
+  state.counters["target"] = 1.5;
+}
+BENCHMARK(BM_SetPixel);
+
+// The same 11 read-modify-write word updates per pixel, with the word index
+// and pins computed in place and the 8-bit value used as the 11-bit one.
+// Pixel by pixel, as SetPixel works: the empty asm keeps the compiler from
+// batching neighbouring pixels into vector stores.
+void BM_SetPixel_Baseline(benchmark::State &state) {
+  StationFrame f;
+  int k = 0;
+  for (auto _ : state) {
+    gpio_bits_t *const planes = f.raw();
+    for (int y = 0; y < kRows; ++y) {
+      // The station's pins: upper half 11, 27, 7; lower half 21, 19, 10.
+      const bool upper = y < kRows / 2;
+      const gpio_bits_t r_pin = upper ? 1u << 11 : 1u << 21;
+      const gpio_bits_t g_pin = upper ? 1u << 27 : 1u << 19;
+      const gpio_bits_t b_pin = upper ? 1u << 7 : 1u << 10;
+      const gpio_bits_t mask = ~(r_pin | g_pin | b_pin);
+      for (int x = 0; x < kColumns; ++x) {
+        const uint32_t r = Shade(x, y, k) << 3, g = Shade(y, x, k) << 3,
+                       b = Shade(x, x, k) << 3;
+        gpio_bits_t *word =
+            planes + (y % (kRows / 2)) * kBitPlanes * kColumns + x;
+        for (int p = 0; p < kBitPlanes; ++p, word += kColumns) {
+          *word = (*word & mask) | ((0u - ((r >> p) & 1u)) & r_pin) |
+                  ((0u - ((g >> p) & 1u)) & g_pin) |
+                  ((0u - ((b >> p) & 1u)) & b_pin);
+        }
+      }
+    }
+    ++k;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows *
+                          kColumns);
+}
+BENCHMARK(BM_SetPixel_Baseline);
+
+}  // namespace
+}  // namespace internal
+}  // namespace rgb_matrix
+
+BENCHMARK_MAIN();
