@@ -62,9 +62,16 @@ void ObservedStore(volatile uint32_t *reg, uint32_t value) {
 
 void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
                            int repeats) {
+  if (register_watcher) {
+    for (int i = 0; i <= repeats; ++i) {
+      *reg = value;
+      register_watcher->Stored(reg, value);
+    }
+    return;
+  }
   for (int i = 0; i <= repeats; ++i) {
     *reg = value;
-    ObservedStore(reg, value);
+    EmulatedRegisterStored(reg, value);
   }
 }
 

@@ -74,7 +74,10 @@ constexpr uint32_t kCmSourcePlld = 6;
 constexpr uint32_t kPin18 = 1u << 18;
 constexpr uint32_t kPin12 = 1u << 12;
 
+// The emulated board's sleeps end exactly on time: nothing to allow for, so
+// waits sleep (in virtual time) instead of polling emulated registers.
 int JitterAllowanceMicroseconds() {
+  if (internal::OnEmulatedBoard()) return 0;
   return internal::JitterAllowanceMicroseconds(GetPiModel());
 }
 
@@ -107,14 +110,6 @@ void busy_wait_nanos_rpi_3(long nanos) { BusyWaitLoop<PI_MODEL_3>(nanos); }
 void busy_wait_nanos_rpi_4(long nanos) { BusyWaitLoop<PI_MODEL_4>(nanos); }
 
 void (*busy_wait_impl)(long) = busy_wait_nanos_rpi_3;
-
-void BusyWaitOrAdvance(long nanos) {
-  if (internal::OnEmulatedBoard()) {
-    internal::emulator::AdvanceNanos(nanos);
-    return;
-  }
-  busy_wait_impl(nanos);
-}
 
 // Opens without creating: a file that is not there is silently skipped.
 void WriteTo(const char *filename, const char *str) {
@@ -325,6 +320,11 @@ bool Timers::Init() {
 }
 
 void Timers::sleep_nanos(long nanos) {
+  // Virtual time has no oversleep to correct: the wait is exact.
+  if (internal::OnEmulatedBoard()) {
+    internal::emulator::AdvanceNanos(nanos);
+    return;
+  }
   static const long kJitterAllowanceNanos = JitterAllowanceMicroseconds() * 1000;
   if (s_Timer1Mhz) {
     if (nanos > kJitterAllowanceNanos + 5000) {
@@ -334,16 +334,16 @@ void Timers::sleep_nanos(long nanos) {
       const uint32_t after = LoadRegister(s_Timer1Mhz);
       const uint32_t nanoseconds_passed = 1000 * (after - before);
       if (static_cast<long>(nanoseconds_passed) > nanos) return;
-      BusyWaitOrAdvance(nanos - nanoseconds_passed);
+      busy_wait_impl(nanos - nanoseconds_passed);
     } else {
-      BusyWaitOrAdvance(nanos);
+      busy_wait_impl(nanos);
     }
   } else {
     // Without the counter the oversleep can't be measured: allow for it.
     if (nanos > 17000) {
       SleepOrAdvance(nanos - 12000);
     } else {
-      BusyWaitOrAdvance(nanos);
+      busy_wait_impl(nanos);
     }
   }
 }
