@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <string>
 
