@@ -117,12 +117,16 @@ Status RateValue(Quantity quantity, const std::string &text) {
   return none;  // NaN passes no test.
 }
 
+void ReadTokens(std::istream &in, std::string *const texts[], int count) {
+  for (int i = 0; i < count && ReadToken(in, texts[i]); ++i) {
+  }
+}
+
 bool ReadTokens(const std::string &path, std::string *const texts[],
                 int count) {
   std::ifstream in(path);
   if (!in.is_open()) return false;
-  for (int i = 0; i < count && ReadToken(in, texts[i]); ++i) {
-  }
+  ReadTokens(in, texts, count);
   return true;
 }
 

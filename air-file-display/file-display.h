@@ -4,6 +4,7 @@
 #define AIR_FILE_DISPLAY_FILE_DISPLAY_H
 
 #include <atomic>
+#include <istream>
 #include <string>
 
 #include "canvas.h"
@@ -39,10 +40,11 @@ struct Status {
 // no word.
 Status RateValue(Quantity quantity, const std::string &text);
 
-// Reads up to `count` whitespace-separated tokens from the file into
-// texts[0..]; texts whose token is missing keep their content. False when the
-// file cannot be opened.
+// Reads up to `count` whitespace-separated tokens from the file (or stream)
+// into texts[0..]; texts whose token is missing keep their content. A token
+// keeps at most its first 256 bytes. False when the file cannot be opened.
 bool ReadTokens(const std::string &path, std::string *const texts[], int count);
+void ReadTokens(std::istream &in, std::string *const texts[], int count);
 
 // The program: --led-* flags override the station options.
 int FileDisplayMain(int argc, char **argv);
