@@ -145,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+bool EndsWith(const std::string &text, const std::string &tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 long NumberAfter(const std::string &text, const std::string &prefix) {
   const size_t at = text.find(prefix);
   if (at == std::string::npos) return -1;
@@ -181,13 +186,25 @@ TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {
   ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
   const std::string err = run->Stderr();
-  const std::string tail = "\nFailed to load image\n";
-  ASSERT_GT(err.size(), tail.size()) << err;  // GraphicsMagick's text first.
-  EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << err;
+  // GraphicsMagick's own text comes first, on a line of its own.
+  EXPECT_TRUE(EndsWith(err, "\nFailed to load image\n")) << err;
+  EXPECT_NE(err.find("notes.png"), std::string::npos) << err;
   EXPECT_EQ(run->Stdout().find("Starting"), std::string::npos);
   EXPECT_NE(run->Stdout().find(
                 "Boot animation finished. Cleaning up and exiting...\n"),
             std::string::npos);
+}
+
+TEST_F(BootSplashRun, MatrixThatCannotBeMadeExitsOne) {
+  const std::string path = station_.File("blocks.png");
+  Blocks(128, 64, false).write(path);
+  // An emulated board with a setting it does not know never starts.
+  auto run = station_.Start(BOOT_SPLASH_BINARY, {path}, "nosuchsetting=1");
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 1);
+  EXPECT_TRUE(EndsWith(run->Stderr(), "Failed to create matrix\n"))
+      << run->Stderr();
+  EXPECT_EQ(run->Stdout(), "");
 }
 
 TEST_F(BootSplashRun, WrongArgumentCountPrintsUsage) {
