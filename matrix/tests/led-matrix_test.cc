@@ -11,19 +11,10 @@
 
 #include "framebuffer-internal.h"
 #include "pixel-mapper.h"
+#include "station-options.h"
 
 namespace rgb_matrix {
 namespace {
-
-RGBMatrix::Options StationOptions() {
-  RGBMatrix::Options o;
-  o.hardware_mapping = "brizel_pinout";
-  o.rows = 64;
-  o.cols = 128;
-  o.row_address_type = 3;
-  o.pwm_bits = 1;
-  return o;
-}
 
 RuntimeOptions InMemory() {
   RuntimeOptions r;
@@ -79,6 +70,17 @@ TEST(RGBMatrixCreate, SlowdownOutsideZeroToFiveIsRejected) {
                                     std::to_string(c.slowdown) +
                                     " is outside usable range\n");
   }
+}
+
+TEST(RGBMatrixCreate, OptionsAreCheckedBeforeTheSlowdown) {
+  RGBMatrix::Options o = StationOptions();
+  o.pwm_bits = 12;
+  RuntimeOptions r = InMemory();
+  r.gpio_slowdown = 9;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RGBMatrix::CreateFromOptions(o, r), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Invalid range of pwm-bits (1..11 allowed).\n\n");
 }
 
 class InMemoryMatrix : public ::testing::Test {
