@@ -18,6 +18,7 @@ namespace {
 
 using program_testing::MemoryCanvas;
 using program_testing::ProgramRun;
+using program_testing::ReadPanelPicture;
 
 // Animation plus hold last about eight seconds; the picture is checked
 // during the hold and the program then stopped.
@@ -145,6 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// Rows revealed from each edge in a picture of the animation, or -1 when it
+// is no split reveal of `full` (the halves differ, or the middle is not
+// black).
+int RevealedRows(const MemoryCanvas &panel, const MemoryCanvas &full) {
+  const int height = full.height();
+  const auto row_is = [&](int y, const MemoryCanvas *want) {
+    for (int x = 0; x < full.width(); ++x) {
+      const rgb_matrix::Color c = want ? want->At(x, y) : rgb_matrix::Color();
+      if (!program_testing::SameColor(panel.At(x, y), c)) return false;
+    }
+    return true;
+  };
+  int top = 0, bottom = 0;
+  while (top < height / 2 && row_is(top, &full)) ++top;
+  while (bottom < height / 2 && row_is(height - 1 - bottom, &full)) ++bottom;
+  if (top != bottom) return -1;
+  for (int y = top; y < height - bottom; ++y) {
+    if (!row_is(y, nullptr)) return -1;
+  }
+  return top;
+}
+
 bool EndsWith(const std::string &text, const std::string &tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -154,6 +177,39 @@ long NumberAfter(const std::string &text, const std::string &prefix) {
   const size_t at = text.find(prefix);
   if (at == std::string::npos) return -1;
   return strtol(text.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+TEST_F(BootSplashRun, PictureGrowsFromBothEdgesTowardsTheMiddle) {
+  const std::string path = station_.File("blocks.png");
+  Magick::Image picture = Blocks(128, 64, false);  // No black pixel.
+  picture.write(path);
+  const MemoryCanvas full = FinalFrame(picture);
+  auto run = Start({path});
+  ASSERT_TRUE(run->WaitForStdout("Starting boot split reveal animation...\n",
+                                 kPictureTimeoutMs));
+  std::vector<int> revealed;
+  program_testing::WaitUntil(
+      [&] {
+        MemoryCanvas panel(0, 0);
+        if (ReadPanelPicture(png(), &panel)) {
+          revealed.push_back(RevealedRows(panel, full));
+        }
+        return run->Stdout().find("Boot animation completed") !=
+               std::string::npos;
+      },
+      kPictureTimeoutMs);
+  run->Signal(SIGTERM);
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  int partial = 0;
+  for (size_t i = 0; i < revealed.size(); ++i) {
+    ASSERT_GE(revealed[i], 0) << "picture " << i << " is no split reveal";
+    if (i > 0) {
+      EXPECT_GE(revealed[i], revealed[i - 1]) << "picture " << i;
+    }
+    if (revealed[i] > 0 && revealed[i] < 32) ++partial;
+  }
+  EXPECT_GT(partial, 0) << "no picture caught the reveal on its way";
 }
 
 TEST_F(BootSplashRun, SignalDuringAnimationSkipsRestAndHold) {
