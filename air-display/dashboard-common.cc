@@ -10,17 +10,10 @@ namespace station {
 
 void StationMatrixOptions(rgb_matrix::RGBMatrix::Options *options,
                           rgb_matrix::RuntimeOptions *runtime) {
-  options->hardware_mapping = "brizel_pinout";
-  options->rows = 64;
-  options->cols = 128;
-  options->chain_length = 1;
-  options->parallel = 1;
-  options->row_address_type = 3;
+  SetStationPanel(options);
   options->show_refresh_rate = false;
-  options->brightness = 100;
   options->pwm_bits = 1;
   options->panel_type = "FM6126A";
-  options->disable_hardware_pulsing = false;
   runtime->gpio_slowdown = 4;
   runtime->daemon = 0;
   runtime->drop_privileges = 0;
@@ -47,16 +40,6 @@ sqlite3 *OpenStationDatabase(const std::string &path) {
     return nullptr;
   }
   return db;
-}
-
-const std::string &SmallFontPath() {
-  static const std::string path = StationPath("matrix/fonts/6x9.bdf");
-  return path;
-}
-
-const std::string &LargeFontPath() {
-  static const std::string path = StationPath("matrix/fonts/9x18B.bdf");
-  return path;
 }
 
 std::string FixedText(float value, int decimals) {

@@ -1,5 +1,5 @@
-// What both station dashboards share: the matrix settings, the station
-// files, the colours of the air-quality classes and the number formats.
+// What both station dashboards share: the matrix settings, the database and
+// the number formats.
 #ifndef AIR_DISPLAY_DASHBOARD_COMMON_H
 #define AIR_DISPLAY_DASHBOARD_COMMON_H
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "led-matrix.h"
+#include "station-panel.h"
 
 namespace station {
 
@@ -25,22 +26,8 @@ rgb_matrix::RGBMatrix *CreateStationMatrix();
 // opening SQLite database: " and SQLite's message on standard error.
 sqlite3 *OpenStationDatabase(const std::string &path);
 
-// The station's fonts, under the station root.
-const std::string &SmallFontPath();  // 6x9.bdf
-const std::string &LargeFontPath();  // 9x18B.bdf
-
 // Fixed-point text with that many decimals, rounded as streams round.
 std::string FixedText(float value, int decimals);
-
-// Colours of the screens; inline, so that tables of other files may copy
-// them during static initialisation.
-inline const rgb_matrix::Color kBlack(0, 0, 0);
-inline const rgb_matrix::Color kWhite(255, 255, 255);
-inline const rgb_matrix::Color kCyan(0, 255, 255);
-inline const rgb_matrix::Color kGreen(0, 255, 0);
-inline const rgb_matrix::Color kYellow(255, 255, 0);
-inline const rgb_matrix::Color kOrange(255, 165, 0);
-inline const rgb_matrix::Color kRed(255, 0, 0);
 
 }  // namespace station
 

@@ -6,30 +6,16 @@
 
 namespace station_screen {
 
-const rgb_matrix::Color kCyan(0, 255, 255);
-const rgb_matrix::Color kWhite(255, 255, 255);
-const rgb_matrix::Color kYellow(255, 255, 0);
-const rgb_matrix::Color kBlack(0, 0, 0);
-
 rgb_matrix::RGBMatrix::Options StationMatrixOptions(bool show_refresh_rate) {
   rgb_matrix::RGBMatrix::Options options;
-  options.hardware_mapping = "brizel_pinout";
-  options.rows = 64;
-  options.cols = 128;
-  options.chain_length = 1;
-  options.parallel = 1;
-  options.row_address_type = 3;
+  station::SetStationPanel(&options);
   options.show_refresh_rate = show_refresh_rate;
-  options.brightness = 100;
-  options.disable_hardware_pulsing = false;
   return options;
 }
 
 bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large) {
-  return small->LoadFont(
-             station::StationPath("matrix/fonts/6x9.bdf").c_str()) &&
-         large->LoadFont(
-             station::StationPath("matrix/fonts/9x18B.bdf").c_str());
+  return small->LoadFont(station::SmallFontPath().c_str()) &&
+         large->LoadFont(station::LargeFontPath().c_str());
 }
 
 void DrawWelcome(rgb_matrix::Canvas *canvas, const char *first_line) {

@@ -7,10 +7,14 @@
 
 #include "graphics.h"
 #include "led-matrix.h"
+#include "station-panel.h"
 
 namespace station_screen {
 
-extern const rgb_matrix::Color kCyan, kWhite, kYellow, kBlack;
+using station::kBlack;
+using station::kCyan;
+using station::kWhite;
+using station::kYellow;
 
 // The station panel (brizel_pinout, 64 x 128, one chain, ABC shift-register
 // rows, full brightness, hardware pulsing); PWM bits and panel type are left
