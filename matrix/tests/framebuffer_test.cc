@@ -1,16 +1,17 @@
 // The bit-plane store: pixel designators, colour mapping, planes in use,
 // fills, inversion, serialisation and the configuration aborts.
+// test-label: thread
 #include "framebuffer-internal.h"
 
 #include <gtest/gtest.h>
-
-#include "fresh-process-death-test.h"
 #include <string.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fresh-process-death-test.h"
 #include "hardware-mapping.h"
 #include "led-matrix.h"
 
@@ -130,6 +131,26 @@ TEST(Framebuffer, ColourMappingPerBrightnessAndLuminance) {
     EXPECT_EQ(f.Channel(1, 2, 'G'), 0);
     EXPECT_EQ(f.Channel(1, 2, 'B'), c.expected);
   }
+}
+
+// Colour tables are built on first use of a setting; frames drawn from two
+// threads at once, each through settings the other uses too, get the same
+// bits as when drawn alone.
+TEST(Framebuffer, FirstUseOfSettingsFromTwoThreads) {
+  auto draw = [](Frame *f) {
+    for (int b = 1; b <= 100; b += 3) {
+      (*f)->SetBrightness(b);
+      (*f)->set_luminance_correct(b % 2);
+      for (int x = 0; x < 32; ++x) (*f)->SetPixel(x, b % 16, x * 8, b, 255 - x);
+    }
+  };
+  Frame alone(16, 32), first(16, 32), second(16, 32);
+  std::thread a(draw, &first), b(draw, &second);
+  a.join();
+  b.join();
+  draw(&alone);
+  EXPECT_EQ(first.Snapshot(), alone.Snapshot());
+  EXPECT_EQ(second.Snapshot(), alone.Snapshot());
 }
 
 TEST(Framebuffer, OnePwmBitWritesOnlyTheTopPlane) {
