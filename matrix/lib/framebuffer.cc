@@ -282,14 +282,24 @@ __attribute__((noinline)) const ChannelTable *BuildChannelTable(
   return table;
 }
 
+inline int ClampedBrightness(uint8_t brightness) {
+  return std::min(std::max<int>(brightness, 1), 100);
+}
+
+inline std::atomic<const ChannelTable *> &ChannelTableSlot(
+    bool luminance, bool inverse, uint8_t brightness) {
+  return channel_tables[(luminance * 2 + inverse) * 100 +
+                        ClampedBrightness(brightness) - 1];
+}
+
 inline const ChannelTable &ChannelTableFor(bool luminance, bool inverse,
                                            uint8_t brightness) {
-  const int b = std::min(std::max<int>(brightness, 1), 100);
-  std::atomic<const ChannelTable *> *slot =
-      &channel_tables[(luminance * 2 + inverse) * 100 + b - 1];
-  const ChannelTable *table = slot->load(std::memory_order_acquire);
+  std::atomic<const ChannelTable *> &slot =
+      ChannelTableSlot(luminance, inverse, brightness);
+  const ChannelTable *table = slot.load(std::memory_order_acquire);
   if (__builtin_expect(table == NULL, 0)) {
-    table = BuildChannelTable(slot, luminance, inverse, b);
+    table = BuildChannelTable(&slot, luminance, inverse,
+                              ClampedBrightness(brightness));
   }
   return *table;
 }
@@ -322,14 +332,30 @@ inline void UpdatePlanes(gpio_bits_t *top, ptrdiff_t stride, gpio_bits_t mask,
 }
 }  // namespace
 
+namespace {
+// The first pixel under a setting: builds its table, then draws. Reached by
+// a tail call, so that SetPixel itself keeps no registers across a call.
+__attribute__((noinline)) void BuildTableThenSetPixel(
+    Framebuffer *fb, bool luminance, bool inverse, uint8_t brightness, int x,
+    int y, uint8_t red, uint8_t green, uint8_t blue) {
+  ChannelTableFor(luminance, inverse, brightness);
+  fb->SetPixel(x, y, red, green, blue);
+}
+}  // namespace
+
 void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
                            uint8_t blue) {
+  const ChannelTable *table =
+      ChannelTableSlot(do_luminance_correct_, inverse_color_, brightness_)
+          .load(std::memory_order_acquire);
+  if (__builtin_expect(table == NULL, 0)) {
+    return BuildTableThenSetPixel(this, do_luminance_correct_, inverse_color_,
+                                  brightness_, x, y, red, green, blue);
+  }
   const PixelDesignator *d = (*shared_mapper_)->get(x, y);
   if (d == NULL || d->gpio_word < 0) return;
   gpio_bits_t bits[4 * kPlaneVectors];
-  AllPlaneBits(ChannelTableFor(do_luminance_correct_, inverse_color_,
-                               brightness_),
-               red, green, blue, *d, bits);
+  AllPlaneBits(*table, red, green, blue, *d, bits);
   gpio_bits_t *const top = bitplane_buffer_ + d->gpio_word +
                            static_cast<size_t>(kBitPlanes - 1) * columns_;
   const gpio_bits_t mask = d->mask;
