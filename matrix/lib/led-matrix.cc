@@ -32,6 +32,8 @@ constexpr uint32_t kRefreshCpuMask = 1 << 3;
 // Largest canvas a pixel mapper may offer: 512 times the station's 128 x 64
 // panel, about 100 MB of pixel designators.
 constexpr int kMaxVisiblePixels = 1 << 22;
+// The same bound for the panels themselves.
+constexpr int kMaxPanelPixels = kMaxVisiblePixels;
 constexpr size_t kFrameWarningInterval = 500;
 
 uint8_t ClampBrightness(int b) {
@@ -344,6 +346,20 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
   std::string error;
   if (!options.Validate(&error)) {
     fprintf(stderr, "%s\n", error.c_str());
+    return NULL;
+  }
+  // Columns and chain length have no upper bound of their own; a product
+  // past any real panel would overflow or exhaust memory.
+  // Validated: rows * parallel is at most 192, columns of one chain < 2^62.
+  const int64_t chain_columns =
+      static_cast<int64_t>(options.cols) * options.chain_length;
+  if (chain_columns > kMaxPanelPixels / (options.rows * options.parallel)) {
+    fprintf(stderr,
+            "Panels of %d x %d x %d x %d pixels (--led-rows x --led-parallel "
+            "x --led-cols x --led-chain) are more than one matrix can drive "
+            "(at most %d in all).\n",
+            options.rows, options.parallel, options.cols, options.chain_length,
+            kMaxPanelPixels);
     return NULL;
   }
   if (static_cast<unsigned>(runtime_options.gpio_slowdown) > 5) {

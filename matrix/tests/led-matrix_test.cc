@@ -83,6 +83,32 @@ TEST(RGBMatrixCreate, OptionsAreCheckedBeforeTheSlowdown) {
             "Invalid range of pwm-bits (1..11 allowed).\n\n");
 }
 
+TEST(RGBMatrixCreate, PanelsBeyondAnyRealChainAreRefused) {
+  struct Case {
+    int cols, chain;
+  } cases[] = {{100000, 1000}, {65536, 65536}, {1 << 30, 1 << 30}};
+  const RuntimeOptions r = InMemory();
+  for (const Case &c : cases) {
+    RGBMatrix::Options o = StationOptions();
+    o.cols = c.cols;
+    o.chain_length = c.chain;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RGBMatrix::CreateFromOptions(o, r), nullptr);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "Panels of 64 x 1 x " + std::to_string(c.cols) + " x " +
+                       std::to_string(c.chain) +
+                       " pixels (--led-rows x --led-parallel x --led-cols x "
+                       "--led-chain) are more than one matrix can drive (at "
+                       "most 4194304 in all).\n");
+  }
+  // A long chain of the station's panels is fine.
+  RGBMatrix::Options o = StationOptions();
+  o.chain_length = 16;
+  std::unique_ptr<RGBMatrix> m(RGBMatrix::CreateFromOptions(o, r));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->width(), 16 * 128);
+}
+
 class InMemoryMatrix : public ::testing::Test {
  protected:
   void SetUp() override {
