@@ -4,8 +4,8 @@
 //
 // The frame: the station's panel (mapping "brizel_pinout", ABC shift
 // register rows, 32 double rows, 128 columns, one chain), left half white,
-// right half black, a pulse generator that does not wait; GPIO slowdown 1
-// (the default on a Pi 1 to 3) and 4 (the station's).
+// right half black, a pulse generator that does not wait; GPIO slowdown 4
+// (the station's), and 1 (the default on a Pi 1 to 3) for comparison.
 // Stores the output prescribes per double row and shown plane:
 //   white column: clear (clock, other colours) + set colours + set clock = 3
 //   black column: clear + set clock = 2 (the empty set is skipped)
@@ -29,6 +29,9 @@
 #include "register-access.h"
 #include "row-address-setter.h"
 #include "system-files.h"
+
+// Outside any namespace: the compiler must load it like the library's flag.
+bool bench_never_set = false;
 
 namespace rgb_matrix {
 namespace {
@@ -114,10 +117,9 @@ Board &TheBoard() {
   return *board;
 }
 
-void BM_DumpToMatrix(benchmark::State &state) {
+void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown,
+                  bool with_target) {
   Board &board = TheBoard();
-  const int pwm_bits = state.range(0);
-  const int slowdown = state.range(1);
   std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits, slowdown);
   const size_t stores = StoresOfOneRefresh(frame.get(), &board.gpio).size();
   if (stores != static_cast<size_t>(PrescribedStores(pwm_bits, slowdown))) {
@@ -126,14 +128,14 @@ void BM_DumpToMatrix(benchmark::State &state) {
   }
   for (auto _ : state) frame->DumpToMatrix(&board.gpio, 0);
   state.counters["stores"] = stores;
-  state.counters["target"] = kTargetRatio;
+  if (with_target) state.counters["target"] = kTargetRatio;
 }
 
 // Replays the very stores of one refresh, computed beforehand.
-void BM_DumpToMatrix_Baseline(benchmark::State &state) {
+void DumpToMatrixBaseline(benchmark::State &state, int pwm_bits,
+                          int slowdown) {
   Board &board = TheBoard();
-  std::unique_ptr<Framebuffer> frame =
-      board.Frame(state.range(0), state.range(1));
+  std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits, slowdown);
   const std::vector<Store> stores =
       StoresOfOneRefresh(frame.get(), &board.gpio);
   for (auto _ : state) {
@@ -142,23 +144,13 @@ void BM_DumpToMatrix_Baseline(benchmark::State &state) {
   state.counters["stores"] = stores.size();
 }
 
-// Arguments: PWM bits, GPIO slowdown.
-BENCHMARK(BM_DumpToMatrix)->Args({1, 1})->Args({11, 1})->Args({1, 4})->Args({11, 4});
-BENCHMARK(BM_DumpToMatrix_Baseline)
-    ->Args({1, 1})
-    ->Args({11, 1})
-    ->Args({1, 4})
-    ->Args({11, 4});
-
 // Stores and loads through the register functions with the emulated board
 // off, against plain volatile accesses each followed by one predictable,
 // never-taken branch to an out-of-line call: the cost allowed.
 constexpr int kAccesses = 1 << 16;
 
-bool never_set = false;
 __attribute__((noinline)) void NoteAccess(volatile uint32_t *reg) {
   benchmark::DoNotOptimize(reg);
-  never_set = false;
 }
 
 void BM_RegisterStore(benchmark::State &state) {
@@ -176,7 +168,7 @@ void BM_RegisterStore_Baseline(benchmark::State &state) {
   for (auto _ : state) {
     for (int i = 0; i < kAccesses; ++i) {
       *reg = i;
-      if (__builtin_expect(never_set, false)) NoteAccess(reg);
+      if (__builtin_expect(bench_never_set, false)) NoteAccess(reg);
     }
   }
 }
@@ -198,7 +190,7 @@ void BM_RegisterLoad_Baseline(benchmark::State &state) {
   for (auto _ : state) {
     uint32_t sum = 0;
     for (int i = 0; i < kAccesses; ++i) {
-      if (__builtin_expect(never_set, false)) NoteAccess(reg);
+      if (__builtin_expect(bench_never_set, false)) NoteAccess(reg);
       sum += *reg;
     }
     benchmark::DoNotOptimize(sum);
@@ -213,4 +205,28 @@ BENCHMARK(BM_RegisterLoad_Baseline);
 }  // namespace
 }  // namespace rgb_matrix
 
-BENCHMARK_MAIN();
+// The figures, DumpToMatrix1Bit and DumpToMatrix11Bits, at the station's
+// slowdown 4; the same at slowdown 1 (the default on a Pi 1 to 3) without a
+// target, for comparison.
+int main(int argc, char **argv) {
+  const struct {
+    int pwm_bits;
+    int slowdown;
+    const char *figure;
+  } configurations[] = {{1, 4, "BM_DumpToMatrix1Bit"},
+                        {11, 4, "BM_DumpToMatrix11Bits"},
+                        {1, 1, "BM_DumpToMatrix1BitSlowdown1"},
+                        {11, 1, "BM_DumpToMatrix11BitsSlowdown1"}};
+  for (const auto &c : configurations) {
+    const std::string figure = c.figure;
+    benchmark::RegisterBenchmark(figure.c_str(), rgb_matrix::DumpToMatrix,
+                                 c.pwm_bits, c.slowdown, c.slowdown == 4);
+    benchmark::RegisterBenchmark((figure + "_Baseline").c_str(),
+                                 rgb_matrix::DumpToMatrixBaseline, c.pwm_bits,
+                                 c.slowdown);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
