@@ -94,6 +94,9 @@ class RGBMatrix::Impl::UpdateThread : public Thread {
   FrameCanvas *current_frame_;
   FrameCanvas *next_frame_;
   unsigned requested_frame_multiple_;
+  // Counts swap points, so that a waiter can tell a swap from a spurious
+  // wake-up of the condition.
+  unsigned swap_points_;
 };
 
 }  // namespace rgb_matrix

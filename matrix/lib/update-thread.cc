@@ -24,7 +24,8 @@ RGBMatrix::Impl::UpdateThread::UpdateThread(GPIO *io,
       gpio_inputs_(0),
       current_frame_(initial_frame),
       next_frame_(NULL),
-      requested_frame_multiple_(1) {
+      requested_frame_multiple_(1),
+      swap_points_(0) {
   pthread_cond_init(&input_change_, NULL);
   pthread_cond_init(&frame_done_, NULL);
   // The lowest plane of each of four consecutive refreshes.
@@ -84,6 +85,7 @@ void RGBMatrix::Impl::UpdateThread::Run() {
           current_frame_ = next_frame_;
           next_frame_ = NULL;
         }
+        ++swap_points_;
         pthread_cond_signal(&frame_done_);
         frame_count = 1;
       } else {
@@ -129,7 +131,8 @@ FrameCanvas *RGBMatrix::Impl::UpdateThread::SwapOnVSync(
   FrameCanvas *const previous = current_frame_;
   next_frame_ = other;
   requested_frame_multiple_ = frame_fraction;
-  frame_sync_.WaitOn(&frame_done_);
+  const unsigned swap_points_seen = swap_points_;
+  while (swap_points_ == swap_points_seen) frame_sync_.WaitOn(&frame_done_);
   return previous;
 }
 
