@@ -158,7 +158,7 @@ class HardwarePinPulser : public PinPulser {
     return can_handle;
   }
 
-  HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &specs)
+  HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos)
       : fifo_(NULL), start_time_(0), sleep_hint_us_(0), triggered_(false) {
     RGBM_ASSERT(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
 
@@ -177,11 +177,11 @@ class HardwarePinPulser : public PinPulser {
       exit(1);
     }
 
-    for (const int s : specs) {
+    for (const int s : pulse_nanos) {
       sleep_hints_us_.push_back(s / 1000 - JitterAllowanceMicroseconds());
     }
 
-    const int base = specs[0];
+    const int base = pulse_nanos[0];
     fifo_ = s_PWM_registers + kPwmFif1;
     if (pins == kPin18) {
       SetGPIOMode(s_GPIO_registers, 18, 2);  // Alternate function 5.
@@ -189,7 +189,7 @@ class HardwarePinPulser : public PinPulser {
       SetGPIOMode(s_GPIO_registers, 12, 4);  // Alternate function 0.
     }
     InitPWMDivider(base / 4);
-    for (const int s : specs) {
+    for (const int s : pulse_nanos) {
       pwm_range_.push_back(2 * s / base);
     }
   }
