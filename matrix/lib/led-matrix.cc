@@ -47,8 +47,10 @@ uint8_t ClampBrightness(int b) {
 template <typename Id, typename Lookup>
 bool ResolveId(const char *name, Lookup lookup, const char *error, Id *id) {
   char *end;
-  const unsigned long value = strtoul(name, &end, 10);
-  if (end != name && value != 0) {
+  // strtoul would take "-1" as the all-ones id, which the set*id calls read
+  // as "leave unchanged": the process would silently stay root.
+  const long long value = strtoll(name, &end, 10);
+  if (end != name && value > 0 && value < static_cast<Id>(-1)) {
     *id = static_cast<Id>(value);
     return true;
   }

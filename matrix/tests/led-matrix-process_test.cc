@@ -104,6 +104,11 @@ TEST(PrivilegeDropping, ChangesUserAndGroupsOfTheProcess) {
   const uid_t du = daemon_user->pw_uid;
   const gid_t dg = daemon_group->gr_gid;
   const std::string kRoot = "0,0,0 0,0,0 groups 0";
+  // The group is already dropped when the user look-up fails.
+  const std::string kOnlyGroup = "0,0,0 " + std::to_string(dg) + "," +
+                                 std::to_string(dg) + "," +
+                                 std::to_string(dg) + " groups " +
+                                 std::to_string(dg);
 
   struct Case {
     int drop;
@@ -114,13 +119,13 @@ TEST(PrivilegeDropping, ChangesUserAndGroupsOfTheProcess) {
       {1, "daemon", "daemon", IdsOf(du, dg), ""},
       {1, NULL, "", IdsOf(du, dg), ""},  // both default to "daemon"
       {1, "4242", "4343", IdsOf(4242, 4343), ""},
-      {1, "no-such-user-here", "daemon",
-       // The group is already dropped when the user look-up fails.
-       std::to_string(0) + ",0,0 " + std::to_string(dg) + "," +
-           std::to_string(dg) + "," + std::to_string(dg) + " groups " +
-           std::to_string(dg),
-       "user lookup."},
+      {1, "no-such-user-here", "daemon", kOnlyGroup, "user lookup."},
       {1, "daemon", "no-such-group-here", kRoot, "group lookup."},
+      // Not numbers of an id: "-1" and 2^32 - 1 mean "unchanged" to the
+      // set*id calls, so they are looked up as names.
+      {1, "-1", "daemon", kOnlyGroup, "user lookup."},
+      {1, "4294967295", "daemon", kOnlyGroup, "user lookup."},
+      {1, "daemon", "-1", kRoot, "group lookup."},
       {0, "daemon", "daemon", kRoot, ""},
       {-1, "daemon", "daemon", kRoot, ""},
   };
