@@ -115,9 +115,11 @@ int VerticalDrawText(Canvas *c, const Font &font, int x, int y,
 }
 
 void DrawCircle(Canvas *c, int x0, int y0, int radius, const Color &color) {
-  int x = radius;
-  int y = 0;
-  int radius_error = 1 - radius;
+  // 64-bit so that no centre and radius can overflow; SetPixel gets the
+  // coordinates modulo 2^32, as the text pen wraps.
+  int64_t x = radius;
+  int64_t y = 0;
+  int64_t radius_error = 1 - x;
   while (y <= x) {
     c->SetPixel(x0 + x, y0 + y, color.r, color.g, color.b);
     c->SetPixel(x0 + y, y0 + x, color.r, color.g, color.b);

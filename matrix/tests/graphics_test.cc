@@ -204,6 +204,7 @@ TEST(DrawCircle, SetsTheMidpointOutline) {
     Positions offsets;
   };
   const Case cases[] = {
+      {INT32_MIN, {}},
       {-1, {}},
       {0, {{0, 0}}},
       {1, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}},
@@ -221,14 +222,26 @@ TEST(DrawCircle, SetsTheMidpointOutline) {
         {1, -2},
         {-1, -2}}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.radius);
-    RecordingCanvas canvas(20, 20);
-    DrawCircle(&canvas, 5, 6, c.radius, kRed);
-    Positions expected;
-    for (const auto &o : c.offsets)
-      expected.insert({5 + o.first, 6 + o.second});
-    EXPECT_EQ(expected, canvas.Positions());
+  // Centres at the int limits too: coordinates wrap like the text pen does.
+  const std::pair<int, int> centres[] = {
+      {5, 6}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
+  auto wrapped = [](int a, int b) {
+    return static_cast<int>(static_cast<uint32_t>(a) +
+                            static_cast<uint32_t>(b));
+  };
+  for (const auto &centre : centres) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << centre.first << ", " << centre.second
+                                      << " radius " << c.radius);
+      RecordingCanvas canvas(20, 20);
+      DrawCircle(&canvas, centre.first, centre.second, c.radius, kRed);
+      Positions expected;
+      for (const auto &o : c.offsets) {
+        expected.insert(
+            {wrapped(centre.first, o.first), wrapped(centre.second, o.second)});
+      }
+      EXPECT_EQ(expected, canvas.Positions());
+    }
   }
   RecordingCanvas centre(20, 20);
   DrawCircle(&centre, 5, 6, 0, kRed);
