@@ -252,7 +252,10 @@ TEST(EmulatorOutputsTest, PictureKeepsComingAfterPrivilegesAreDropped) {
                            daemon_user->pw_uid) == 0);
     CHILD_EXPECT(access(dir.path().c_str(), W_OK) != 0);
     DrawHalves(matrix);
-    usleep(800 * 1000);  // Several rewrites.
+    // The picture must be on the panel before the rewrites are counted:
+    // on a busy machine the refresh itself can take a while.
+    CHILD_EXPECT(WaitRefreshes(3));
+    usleep(1200 * 1000);  // Several rewrites.
     _exit(0);  // Without the picture of the end: the live one stays.
   });
   Png p;
