@@ -262,7 +262,7 @@ typedef std::map<std::string, PixelMapper *> MapperByName;
 
 std::string LowerCase(const char *name) {
   std::string result(name);
-  for (char &c : result) c = static_cast<char>(tolower(c));
+  for (char &c : result) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   return result;
 }
 
