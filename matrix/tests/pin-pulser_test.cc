@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "fresh-process-death-test.h"
 #include "gpio.h"
 #include "plain-registers.h"
 
@@ -251,6 +252,7 @@ bool SingleCoreTuningHolds() {
 }
 
 TEST(TimersInitTest, SingleCoreBoardKeepsThrottling) {
+  UseFreshProcessDeathTests();  // A forked child would keep the board seen.
   EXPECT_EXIT(exit(SingleCoreTuningHolds() ? 0 : 1),
               ::testing::ExitedWithCode(0), "");
 }
