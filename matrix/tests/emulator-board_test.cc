@@ -2,6 +2,7 @@
 // start-up code meets them. Every case has a board of its own (a child).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -234,6 +235,62 @@ TEST(EmulatorStartTest, WrongRowSchemeShowsGarbage) {
     CHILD_EXPECT(!(lit_rows == 1 && row3_lit == w));
     return true;
   });
+}
+
+// --led-daemon: the process that made the private root leaves with _exit and
+// its child runs on. No other board removes the root under the child, and
+// the child removes it when it ends.
+TEST(EmulatorStartTest, PrivateRootLivesAsLongAsTheDaemonsChild) {
+  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmp), nullptr);
+  int root_pipe[2], go_pipe[2], done_pipe[2];
+  ASSERT_EQ(pipe(root_pipe), 0);
+  ASSERT_EQ(pipe(go_pipe), 0);
+  ASSERT_EQ(pipe(done_pipe), 0);
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    setenv("TMPDIR", tmp, 1);
+    if (!internal::emulator::StartBoard("refresh=0")) _exit(1);
+    const std::string root = internal::emulator::BoardRoot();
+    const pid_t child = fork();
+    if (child == 0) {  // Runs on until told to end; done_pipe closes then.
+      close(root_pipe[1]);
+      close(go_pipe[1]);
+      char c;
+      exit(read(go_pipe[0], &c, 1) == 1 ? 0 : 3);
+    }
+    const bool sent = child > 0 && write(root_pipe[1], root.data(),
+                                         root.size()) ==
+                                       static_cast<ssize_t>(root.size());
+    _exit(sent ? 0 : 2);  // As daemon() ends the parent.
+  }
+  close(root_pipe[1]);
+  close(go_pipe[0]);
+  close(done_pipe[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(parent, &status, 0), parent);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string root;
+  char buffer[256];
+  for (ssize_t n; (n = read(root_pipe[0], buffer, sizeof(buffer))) > 0;)
+    root.append(buffer, n);
+  ASSERT_EQ(root.rfind(std::string(tmp) + "/", 0), 0u) << root;
+
+  InChild([&tmp]() {  // Another board, which clears roots of ended processes.
+    setenv("TMPDIR", tmp, 1);
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+    return true;
+  });
+  EXPECT_EQ(access((root + "/proc/cpuinfo").c_str(), F_OK), 0);
+
+  ASSERT_EQ(write(go_pipe[1], "x", 1), 1);
+  EXPECT_EQ(read(done_pipe[0], buffer, 1), 0);  // The child has ended.
+  EXPECT_NE(access(root.c_str(), F_OK), 0);
+  EXPECT_EQ(rmdir(tmp), 0) << "roots left in " << tmp;
+  close(root_pipe[0]);
+  close(go_pipe[1]);
+  close(done_pipe[0]);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,13 +55,28 @@ EmulatedPeripherals *Board() {
   return g_running_board.load(std::memory_order_acquire);
 }
 
+bool Ended(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
 void AtExit() {
   if (EmulatedPeripherals *b = Board()) b->Finish();
   Process &p = State();
-  if (p.own_root && p.root_owner == getpid()) RemoveTree(p.root);
+  // A daemon's child outlives the process that made the root and takes it.
+  if (p.own_root && (p.root_owner == getpid() || Ended(p.root_owner)))
+    RemoveTree(p.root);
 }
 
 constexpr char kRootPrefix[] = "rgb-matrix-emulator-";
+// Held (flock) for as long as any process that shares the board lives, a
+// daemon's child included, so that no other board removes the root under it.
+constexpr char kRootLock[] = "/.in-use";
+
+bool RootInUse(const std::string &root) {
+  const int fd = open((root + kRootLock).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool in_use = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return in_use;
+}
 
 // A process killed by a signal leaves its private root behind; the next
 // board removes those of processes that have ended.
@@ -70,8 +87,8 @@ void RemoveRootsOfEndedProcesses(const std::string &tmp_dir) {
   while (const struct dirent *entry = readdir(dir)) {
     if (strncmp(entry->d_name, kRootPrefix, prefix) != 0) continue;
     const long pid = strtol(entry->d_name + prefix, nullptr, 10);
-    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
-      RemoveTree(tmp_dir + "/" + entry->d_name);
+    const std::string root = tmp_dir + "/" + entry->d_name;
+    if (pid > 0 && Ended(pid) && !RootInUse(root)) RemoveTree(root);
   }
   closedir(dir);
 }
@@ -103,6 +120,10 @@ bool MakeRoot(const Settings &settings, std::string *root,
     RemoveTree(pattern);
     return false;
   }
+  // Left open for the process's life; forked children share the lock.
+  const int lock =
+      open((pattern + kRootLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
   return true;
 }
 
