@@ -1,5 +1,7 @@
 // What the emulated board writes: the PNG picture, the VCD trace, the
 // terminal preview; its pacing; and its files after privileges are dropped.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <pwd.h>
@@ -209,6 +211,35 @@ TEST(EmulatorOutputsTest, WithoutTerminalItSaysSoOnceAndRuns) {
       ::testing::ExitedWithCode(0),
       "no terminal for the preview \\(/nonexistent/tty: No such file or "
       "directory\\); running without it");
+}
+
+// Programs the station starts (exec) don't inherit the board's output files.
+TEST(EmulatorOutputsTest, OutputFilesCloseOnExec) {
+  TempDir dir;
+  ASSERT_EQ(system(("touch " + dir.path() + "/tty").c_str()), 0);
+  InChild([&]() {
+    CHILD_EXPECT(internal::emulator::StartBoard(
+        "refresh=0,png=" + dir.path() + "/p.png,vcd=" + dir.path() +
+        "/t.vcd,terminal=" + dir.path() + "/tty"));
+    DIR *fds = opendir("/proc/self/fd");
+    CHILD_EXPECT(fds != nullptr);
+    int outputs = 0;
+    while (const struct dirent *entry = readdir(fds)) {
+      const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+      char target[4096];
+      const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+      if (n <= 0) continue;
+      if (std::string(target, n).rfind(dir.path() + "/", 0) != 0) continue;
+      ++outputs;
+      const int flags = fcntl(atoi(entry->d_name), F_GETFD);
+      if (!(flags & FD_CLOEXEC))
+        fprintf(stderr, "%.*s stays open across exec\n", int(n), target);
+      CHILD_EXPECT(flags >= 0 && (flags & FD_CLOEXEC));
+    }
+    closedir(fds);
+    CHILD_EXPECT(outputs == 3);
+    return true;
+  });
 }
 
 // refresh=HZ paces by sleeping: about HZ refreshes a second.

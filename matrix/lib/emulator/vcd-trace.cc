@@ -13,7 +13,7 @@ char WireId(int pin) { return static_cast<char>('!' + pin); }
 }  // namespace
 
 bool VcdTrace::Open(const std::string &path, std::string *error) {
-  file_ = fopen(path.c_str(), "w");
+  file_ = fopen(path.c_str(), "we");  // Not inherited by programs started.
   if (!file_) {
     *error = "RGB_MATRIX_EMULATOR: vcd=" + path + ": " + strerror(errno);
     return false;
