@@ -68,20 +68,22 @@ void PngOutput::Write(int width, int height, const std::vector<uint8_t> &rgb) {
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                       0644);
   if (fd >= 0) {
-    if (Encode(fd, width, height, rgb) && rename(temp.c_str(), path_.c_str()) == 0) {
-      const int current = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (current >= 0) {
-        close(fd_);
-        fd_ = current;
-      }
+    // Kept open across the rename: once renamed it is the picture file, and
+    // reopening it by name could fail if privileges are dropped meanwhile.
+    const int renamed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (Encode(fd, width, height, rgb) && renamed >= 0 &&
+        rename(temp.c_str(), path_.c_str()) == 0) {
+      close(fd_);
+      fd_ = renamed;
       return;
     }
+    if (renamed >= 0) close(renamed);
     unlink(temp.c_str());
   }
   // No right to make files here any more (privileges dropped): rewrite the
   // file opened earlier in place.
   if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) return;
-  const int copy = dup(fd_);
+  const int copy = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (copy >= 0) Encode(copy, width, height, rgb);
 }
 
