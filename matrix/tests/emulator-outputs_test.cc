@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,8 @@ bool ReadPng(const std::string &path, Png *png) {
     png->rgb.resize(size_t(png->width) * png->height * 3);
     for (int y = 0; ok && y < png->height; ++y)
       png_read_row(p, &png->rgb[size_t(y) * png->width * 3], nullptr);
+  } else {
+    ok = false;  // A damaged or half-written file.
   }
   png_destroy_read_struct(&p, &info, nullptr);
   fclose(f);
@@ -269,31 +272,43 @@ TEST(EmulatorOutputsTest, PictureKeepsComingAfterPrivilegesAreDropped) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
   const std::string png = dir.path() + "/panel.png";
-  InChild([&]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=200,png=" + png));
-    RGBMatrix::Options o = SmallOptions();
-    RuntimeOptions rt;
-    RGBMatrix *matrix = StartEmulatedMatrix(o, rt);
-    CHILD_EXPECT(matrix != nullptr);
-    // StartEmulatedMatrix keeps root; drop here as a program would.
-    const passwd *daemon_user = getpwnam("daemon");
-    CHILD_EXPECT(setresgid(daemon_user->pw_gid, daemon_user->pw_gid,
-                           daemon_user->pw_gid) == 0);
-    CHILD_EXPECT(setresuid(daemon_user->pw_uid, daemon_user->pw_uid,
-                           daemon_user->pw_uid) == 0);
-    CHILD_EXPECT(access(dir.path().c_str(), W_OK) != 0);
-    DrawHalves(matrix);
-    // The picture must be on the panel before the rewrites are counted:
-    // on a busy machine the refresh itself can take a while.
-    CHILD_EXPECT(WaitRefreshes(3));
-    usleep(1200 * 1000);  // Several rewrites.
-    _exit(0);  // Without the picture of the end: the live one stays.
-  });
+  // The child draws and keeps running; this process watches the picture it
+  // rewrites, so that no rewrite is cut short by the child's end.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const bool ready = [&]() {
+      CHILD_EXPECT(internal::emulator::StartBoard("refresh=200,png=" + png));
+      RGBMatrix::Options o = SmallOptions();
+      RuntimeOptions rt;
+      RGBMatrix *matrix = StartEmulatedMatrix(o, rt);
+      CHILD_EXPECT(matrix != nullptr);
+      // StartEmulatedMatrix keeps root; drop here as a program would.
+      const passwd *daemon_user = getpwnam("daemon");
+      CHILD_EXPECT(setresgid(daemon_user->pw_gid, daemon_user->pw_gid,
+                             daemon_user->pw_gid) == 0);
+      CHILD_EXPECT(setresuid(daemon_user->pw_uid, daemon_user->pw_uid,
+                             daemon_user->pw_uid) == 0);
+      CHILD_EXPECT(access(dir.path().c_str(), W_OK) != 0);
+      DrawHalves(matrix);
+      return true;
+    }();
+    if (!ready) _exit(1);
+    sleep(60);  // Until this test has seen the picture.
+    _exit(0);
+  }
   Png p;
-  ASSERT_TRUE(ReadPng(png, &p));
-  ASSERT_EQ(p.width, 32);
-  EXPECT_EQ(p.rgb[0], 255);                      // Red at the top,
-  EXPECT_EQ(p.rgb[(15 * 32) * 3 + 2], 255);      // blue at the bottom.
+  bool seen = false;
+  int status = 0;
+  for (int waited_ms = 0; !seen && waited_ms < 30000; waited_ms += 50) {
+    if (waitpid(child, &status, WNOHANG) == child) break;  // Set-up failed.
+    seen = ReadPng(png, &p) && p.width == 32 && p.rgb[0] == 255 &&  // Red top,
+           p.rgb[(15 * 32) * 3 + 2] == 255;                 // blue bottom.
+    if (!seen) usleep(50 * 1000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(seen) << "no picture of red over blue in " << png;
 }
 
 }  // namespace
