@@ -2,12 +2,9 @@
 // and settings.
 #include "led-matrix.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -18,6 +15,7 @@
 #include "led-matrix-impl.h"
 #include "multiplex-mappers-internal.h"
 #include "pixel-mapper.h"
+#include "process-setup.h"
 
 namespace rgb_matrix {
 
@@ -40,58 +38,6 @@ uint8_t ClampBrightness(int b) {
   if (b < 1) return 1;
   if (b > 100) return 100;
   return static_cast<uint8_t>(b);
-}
-
-// A group or user given as a number (not 0) or as a name; the look-up
-// failure is reported with `error`.
-template <typename Id, typename Lookup>
-bool ResolveId(const char *name, Lookup lookup, const char *error, Id *id) {
-  char *end;
-  // strtoul would take "-1" as the all-ones id, which the set*id calls read
-  // as "leave unchanged": the process would silently stay root.
-  const long long value = strtoll(name, &end, 10);
-  if (end != name && value > 0 && value < static_cast<Id>(-1)) {
-    *id = static_cast<Id>(value);
-    return true;
-  }
-  if (!lookup(name, id)) {
-    perror(error);
-    return false;
-  }
-  return true;
-}
-
-void DropPrivileges(const char *user, const char *group) {
-  uid_t ruid, euid, suid;
-  if (getresuid(&ruid, &euid, &suid) == 0 && euid != 0) return;
-  if (user == NULL || *user == '\0') user = "daemon";
-  if (group == NULL || *group == '\0') group = "daemon";
-
-  gid_t gid;
-  auto group_by_name = [](const char *name, gid_t *id) {
-    const struct group *g = getgrnam(name);
-    if (g) *id = g->gr_gid;
-    return g != NULL;
-  };
-  if (!ResolveId(group, group_by_name, "group lookup.", &gid)) return;
-  // Root's supplementary groups would otherwise stay with the process.
-  if (setgroups(1, &gid) != 0) {
-    perror("setgroups()");
-    return;
-  }
-  if (setresgid(gid, gid, gid) != 0) {
-    perror("setresgid()");
-    return;
-  }
-
-  uid_t uid;
-  auto user_by_name = [](const char *name, uid_t *id) {
-    const struct passwd *p = getpwnam(name);
-    if (p) *id = p->pw_uid;
-    return p != NULL;
-  };
-  if (!ResolveId(user, user_by_name, "user lookup.", &uid)) return;
-  if (setresuid(uid, uid, uid) != 0) perror("setresuid()");
 }
 }  // namespace
 
@@ -379,9 +325,7 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
   }
 
   // Before any thread exists: daemon() keeps only the calling thread.
-  if (runtime_options.daemon > 0 && daemon(1, 0) != 0) {
-    perror("Failed to become daemon");
-  }
+  if (runtime_options.daemon > 0) internal::BecomeDaemon();
 
   Impl *impl = new Impl(NULL, options);
   if (runtime_options.do_gpio_init) {
@@ -389,8 +333,8 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
   }
 
   if (runtime_options.drop_privileges > 0) {
-    DropPrivileges(runtime_options.drop_priv_user,
-                   runtime_options.drop_priv_group);
+    internal::DropPrivileges(runtime_options.drop_priv_user,
+                             runtime_options.drop_priv_group);
   }
   return new RGBMatrix(impl);
 }
