@@ -26,7 +26,9 @@
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "pin-pulser.h"
 #include "register-access.h"
+#include "register-mapping.h"
 #include "row-address-setter.h"
 #include "system-files.h"
 

@@ -10,6 +10,7 @@
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "pin-pulser.h"
 #include "row-address-setter.h"
 
 namespace rgb_matrix {

@@ -1,13 +1,14 @@
 // Which Raspberry Pi this is, from /proc/cpuinfo or the device tree. All
 // files are read under the system root, so the emulated board and tests can
 // supply their own.
-#include <fcntl.h>
+#include "pi-board.h"
+
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "file-readers.h"
 #include "gpio.h"
 #include "system-files.h"
 
@@ -52,23 +53,6 @@ RaspberryPiModel DetermineRaspberryModel() {
   return ModelFromRevision(revision);
 }
 }  // namespace
-
-int ReadBinaryFileToBuffer(uint8_t *buffer, size_t size,
-                           const char *filename) {
-  const int fd = open(filename, O_RDONLY);
-  if (fd < 0) return -1;
-  const ssize_t r = read(fd, buffer, size);
-  close(fd);
-  return static_cast<int>(r);
-}
-
-int ReadTextFileToBuffer(char *buffer, size_t size, const char *filename) {
-  if (size == 0) return -1;
-  const int r = ReadBinaryFileToBuffer(reinterpret_cast<uint8_t *>(buffer),
-                                       size - 1, filename);
-  buffer[r < 0 ? 0 : r] = '\0';
-  return r;
-}
 
 uint32_t ReadRevisionFromProcCpuinfo() {
   char buffer[4096];

@@ -3,6 +3,8 @@
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "register-mapping.h"
+#include "timers.h"
 #include "led-matrix-impl.h"
 
 namespace rgb_matrix {

@@ -14,6 +14,8 @@
 #include "emulated-matrix.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
+#include "register-mapping.h"
+#include "timers.h"
 
 namespace rgb_matrix {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "emulated-matrix.h"
-#include "gpio.h"
+#include "pi-board.h"
 #include "register-access.h"
 #include "system-files.h"
 

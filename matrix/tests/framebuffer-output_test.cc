@@ -8,6 +8,7 @@
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "pin-pulser.h"
 #include "plain-registers.h"
 #include "row-address-setter.h"
 

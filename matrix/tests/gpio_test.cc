@@ -1,12 +1,16 @@
 // GPIO register access on plain-memory registers: store counts, pin
 // functions, reservations, and the refusal to map a board that is not a
 // Raspberry Pi 1 to 4.
-#include "gpio.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "file-readers.h"
+#include "gpio.h"
+#include "pin-pulser.h"
 #include "plain-registers.h"
+#include "register-mapping.h"
+#include "timers.h"
 
 namespace rgb_matrix {
 namespace {

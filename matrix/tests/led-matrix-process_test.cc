@@ -18,9 +18,9 @@
 #include <string>
 
 #include "fresh-process-death-test.h"
-#include "gpio.h"
 #include "led-matrix-impl.h"
 #include "led-matrix.h"
+#include "pi-board.h"
 #include "system-files.h"
 
 namespace rgb_matrix {

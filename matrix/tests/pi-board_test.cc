@@ -11,8 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "file-readers.h"
 #include "gpio.h"
 #include "led-matrix.h"
+#include "pi-board.h"
 #include "system-files.h"
 
 namespace rgb_matrix {

@@ -4,9 +4,14 @@
 
 #include <memory>
 
+#include "busy-wait.h"
 #include "fresh-process-death-test.h"
 #include "gpio.h"
+#include "pi-board.h"
+#include "pin-pulser.h"
 #include "plain-registers.h"
+#include "register-mapping.h"
+#include "timers.h"
 
 namespace rgb_matrix {
 namespace {

@@ -20,6 +20,7 @@
 
 #include "gpio.h"
 #include "register-access.h"
+#include "register-mapping.h"
 #include "system-files.h"
 
 namespace rgb_matrix {

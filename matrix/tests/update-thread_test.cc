@@ -13,6 +13,7 @@
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
+#include "pin-pulser.h"
 #include "plain-registers.h"
 #include "row-address-setter.h"
 

@@ -1,0 +1,28 @@
+#include "timer-pin-pulser.h"
+
+#include <stdio.h>
+
+#include "gpio.h"
+#include "register-mapping.h"
+#include "timers.h"
+
+namespace rgb_matrix {
+
+TimerBasedPinPulser::TimerBasedPinPulser(GPIO *io, gpio_bits_t bits,
+                                         const std::vector<int> &nano_specs)
+    : io_(io), bits_(bits), nano_specs_(nano_specs) {
+  if (!internal::s_Timer1Mhz) {
+    fprintf(stderr,
+            "FYI: not running as root which means we can't properly "
+            "control timing unless this is a real-time kernel. Expect color "
+            "degradation. Consider running as root with sudo.\n");
+  }
+}
+
+void TimerBasedPinPulser::SendPulse(int time_spec_number) {
+  io_->ClearBits(bits_);  // Output enable is active low: lit from here.
+  Timers::sleep_nanos(nano_specs_[time_spec_number]);
+  io_->SetBits(bits_);
+}
+
+}  // namespace rgb_matrix
