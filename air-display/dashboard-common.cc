@@ -31,17 +31,6 @@ rgb_matrix::RGBMatrix *CreateStationMatrix() {
   return matrix;
 }
 
-sqlite3 *OpenStationDatabase(const std::string &path) {
-  sqlite3 *db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
-              << std::endl;
-    sqlite3_close(db);
-    return nullptr;
-  }
-  return db;
-}
-
 std::string FixedText(float value, int decimals) {
   std::ostringstream text;
   text << std::fixed << std::setprecision(decimals) << value;

@@ -1,9 +1,7 @@
-// What both station dashboards share: the matrix settings, the database and
-// the number formats.
+// What both station dashboards share: the matrix settings and the number
+// formats.
 #ifndef AIR_DISPLAY_DASHBOARD_COMMON_H
 #define AIR_DISPLAY_DASHBOARD_COMMON_H
-
-#include <sqlite3.h>
 
 #include <string>
 
@@ -21,10 +19,6 @@ void StationMatrixOptions(rgb_matrix::RGBMatrix::Options *options,
 // The matrix with those settings; null after "Error creating LED matrix
 // canvas" on standard error.
 rgb_matrix::RGBMatrix *CreateStationMatrix();
-
-// sqlite3_open of the database (created when missing); null after "Error
-// opening SQLite database: " and SQLite's message on standard error.
-sqlite3 *OpenStationDatabase(const std::string &path);
 
 // Fixed-point text with that many decimals, rounded as streams round.
 std::string FixedText(float value, int decimals);

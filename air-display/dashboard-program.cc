@@ -8,6 +8,7 @@
 #include "dashboard-common.h"
 #include "dashboard-screen.h"
 #include "sensor-readings.h"
+#include "station-database.h"
 
 namespace air_display {
 
@@ -26,20 +27,17 @@ void LogLine(const std::string &text) {
 
 void list_database_tables(sqlite3 *db) {
   std::cout << "====== DATABASE TABLES ======" << std::endl;
-  sqlite3_stmt *stmt = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT name FROM sqlite_master WHERE type='table';",
-                         -1, &stmt, nullptr) != SQLITE_OK) {
-    std::cerr << "Error listing tables: " << sqlite3_errmsg(db) << std::endl;
-  } else {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char *name = sqlite3_column_text(stmt, 0);
-      std::cout << "Table: "
-                << (name ? reinterpret_cast<const char *>(name) : "")
-                << std::endl;
+  {
+    station::Statement tables(
+        db, "SELECT name FROM sqlite_master WHERE type='table';");
+    if (!tables.prepared()) {
+      std::cerr << "Error listing tables: " << sqlite3_errmsg(db) << std::endl;
+    }
+    while (tables.Step()) {
+      const char *name = tables.Text(0);
+      std::cout << "Table: " << (name ? name : "") << std::endl;
     }
   }
-  sqlite3_finalize(stmt);
   std::cout << "============================" << std::endl;
 }
 

@@ -9,6 +9,7 @@
 #include "combined-screen.h"
 #include "console-log.h"
 #include "dashboard-common.h"
+#include "station-database.h"
 #include "station-readings.h"
 
 namespace air_net_display {

@@ -3,21 +3,20 @@
 #include <iostream>
 
 #include "console-log.h"
+#include "station-database.h"
 
 namespace air_net_display {
 
 namespace {
 
 // Prepares `sql` and steps it once; `on_row` reads the row. False when
-// preparing failed (nothing to finalize then) or no row came.
+// preparing failed or no row came.
 template <typename OnRow>
 bool ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
-  sqlite3_stmt *stmt = nullptr;
-  *prepared = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
-  if (!*prepared) return false;
-  bool row = sqlite3_step(stmt) == SQLITE_ROW;
-  if (row) on_row(stmt);
-  sqlite3_finalize(stmt);
+  station::Statement statement(db, sql);
+  *prepared = statement.prepared();
+  const bool row = statement.Step();
+  if (row) on_row(statement);
   return row;
 }
 
@@ -25,10 +24,11 @@ bool ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
 // "unknown", like a missing row.
 bool ReadLinkState(sqlite3 *db, const char *sql, std::string &state) {
   bool prepared;
-  bool row = ReadNewestRow(db, sql, &prepared, [&](sqlite3_stmt *stmt) {
-    const unsigned char *text = sqlite3_column_text(stmt, 0);
-    state = text ? reinterpret_cast<const char *>(text) : "unknown";
-  });
+  bool row =
+      ReadNewestRow(db, sql, &prepared, [&](const station::Statement &newest) {
+        const char *text = newest.Text(0);
+        state = text ? text : "unknown";
+      });
   if (prepared && !row) state = "unknown";
   return row;
 }
@@ -40,16 +40,16 @@ bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
   bool prepared;
   bool pm_found = ReadNewestRow(
       db, "SELECT PM25, PM10 FROM data_NPM ORDER BY rowid DESC LIMIT 1",
-      &prepared, [&](sqlite3_stmt *stmt) {
-        pm25 = static_cast<float>(sqlite3_column_double(stmt, 0));
-        pm10 = static_cast<float>(sqlite3_column_double(stmt, 1));
+      &prepared, [&](const station::Statement &row) {
+        pm25 = row.Float(0);
+        pm10 = row.Float(1);
         std::cout << "  Retrieved PM values - PM2.5: " << pm25
                   << ", PM10: " << pm10 << std::endl;
       });
   bool co2_found = ReadNewestRow(
       db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1", &prepared,
-      [&](sqlite3_stmt *stmt) {
-        co2 = static_cast<float>(sqlite3_column_double(stmt, 0));
+      [&](const station::Statement &row) {
+        co2 = row.Float(0);
         std::cout << "  Retrieved CO2 value: " << co2 << " ppm" << std::endl;
       });
   return pm_found && co2_found;

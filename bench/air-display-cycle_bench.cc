@@ -16,6 +16,7 @@
 #include "dashboard-screen.h"
 #include "led-matrix.h"
 #include "sensor-readings.h"
+#include "station-database.h"
 
 namespace {
 
@@ -39,32 +40,29 @@ std::string MakeDatabase(const std::string &dir, const char *name,
   const std::string path = dir + "/" + name;
   sqlite3 *db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE data_NPM (timestamp INTEGER, PM1 REAL, PM25 REAL,"
-               " PM10 REAL);"
-               "CREATE TABLE data_CO2 (timestamp INTEGER, CO2 REAL);"
-               "BEGIN;",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt *npm = nullptr, *co2 = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO data_NPM VALUES (?, ?, ?, ?)", -1, &npm,
-                     nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO data_CO2 VALUES (?, ?)", -1, &co2,
-                     nullptr);
-  for (int i = 0; i < kRows; ++i) {
-    const double wobble = (i % 7) * 0.1;
-    sqlite3_bind_int64(npm, 1, 1700000000 + 60 * i);
-    sqlite3_bind_double(npm, 2, level * 6 + wobble);
-    sqlite3_bind_double(npm, 3, level * 9 + wobble);
-    sqlite3_bind_double(npm, 4, level * 14 + wobble);
-    sqlite3_step(npm);
-    sqlite3_reset(npm);
-    sqlite3_bind_int64(co2, 1, 1700000000 + 60 * i);
-    sqlite3_bind_double(co2, 2, level * 700 + i % 13);
-    sqlite3_step(co2);
-    sqlite3_reset(co2);
+  sqlite3_exec(db, station::kStationSchema, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+  {
+    station::Statement npm(db,
+                           "INSERT INTO data_NPM (timestamp, PM1, PM25, PM10)"
+                           " VALUES (datetime(?, 'unixepoch'), ?, ?, ?)");
+    station::Statement co2(
+        db, "INSERT INTO data_CO2 (timestamp, CO2)"
+            " VALUES (datetime(?, 'unixepoch'), ?)");
+    for (int i = 0; i < kRows; ++i) {
+      const double wobble = (i % 7) * 0.1;
+      sqlite3_bind_int64(npm.get(), 1, 1700000000 + 60 * i);
+      sqlite3_bind_double(npm.get(), 2, level * 6 + wobble);
+      sqlite3_bind_double(npm.get(), 3, level * 9 + wobble);
+      sqlite3_bind_double(npm.get(), 4, level * 14 + wobble);
+      npm.Step();
+      sqlite3_reset(npm.get());
+      sqlite3_bind_int64(co2.get(), 1, 1700000000 + 60 * i);
+      sqlite3_bind_double(co2.get(), 2, level * 700 + i % 13);
+      co2.Step();
+      sqlite3_reset(co2.get());
+    }
   }
-  sqlite3_finalize(npm);
-  sqlite3_finalize(co2);
   sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   return path;

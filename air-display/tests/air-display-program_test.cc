@@ -12,6 +12,7 @@
 #include "panel-picture.h"
 #include "program-checks.h"
 #include "program-run.h"
+#include "station-database.h"
 #include "test-database.h"
 
 namespace air_display {
@@ -83,7 +84,7 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(station_);
   {
     dashboard_test::TestDatabase db(db_path);
-    db.Exec(dashboard_test::kStationSchema);
+    db.Exec(station::kStationSchema);
     db.Exec(dashboard_test::InsertNpm(99, 99, 99));  // Older than six rows.
   }
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
@@ -156,7 +157,7 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
 // One cycle takes ten seconds: this test waits for the second.
 TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
   const std::string db_path = StationDatabase(station_);
-  dashboard_test::TestDatabase(db_path).Exec(dashboard_test::kStationSchema);
+  dashboard_test::TestDatabase(db_path).Exec(station::kStationSchema);
   AddMeasurements(db_path, {40, 5, 5, 1600});
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))

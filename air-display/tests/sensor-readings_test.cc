@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "station-database.h"
 #include "test-database.h"
 
 namespace air_display {
@@ -15,7 +16,7 @@ namespace {
 
 using dashboard_test::InsertCo2;
 using dashboard_test::InsertNpm;
-using dashboard_test::kStationSchema;
+using station::kStationSchema;
 using dashboard_test::TempDir;
 using dashboard_test::TestDatabase;
 

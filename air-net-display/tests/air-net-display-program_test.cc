@@ -15,6 +15,7 @@
 #include "panel-picture.h"
 #include "program-checks.h"
 #include "program-run.h"
+#include "station-database.h"
 #include "test-database.h"
 
 namespace air_net_display {
@@ -41,7 +42,7 @@ std::string StationDatabase(const EmulatedStation &station,
                             const std::string &sql) {
   mkdir((station.root() + "/sqlite").c_str(), 0755);
   const std::string path = station.root() + "/sqlite/sensors.db";
-  dashboard_test::TestDatabase(path).Exec(dashboard_test::kStationSchema + sql);
+  dashboard_test::TestDatabase(path).Exec(station::kStationSchema + sql);
   return path;
 }
 

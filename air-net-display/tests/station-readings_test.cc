@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console-log.h"
+#include "station-database.h"
 #include "test-database.h"
 
 namespace air_net_display {
@@ -14,7 +15,7 @@ namespace {
 
 using dashboard_test::InsertCo2;
 using dashboard_test::InsertNpm;
-using dashboard_test::kStationSchema;
+using station::kStationSchema;
 using dashboard_test::SetConfig;
 using dashboard_test::TempDir;
 using dashboard_test::TestDatabase;

@@ -5,14 +5,9 @@
 
 #include <filesystem>
 
-namespace dashboard_test {
+#include "station-database.h"
 
-const char kStationSchema[] =
-    "CREATE TABLE data_NPM (timestamp TEXT DEFAULT CURRENT_TIMESTAMP,"
-    " PM1 REAL, PM25 REAL, PM10 REAL);"
-    "CREATE TABLE data_CO2 (timestamp TEXT DEFAULT CURRENT_TIMESTAMP,"
-    " CO2 REAL);"
-    "CREATE TABLE config_table (key TEXT PRIMARY KEY, value TEXT);";
+namespace dashboard_test {
 
 TempDir::TempDir() {
   const char *tmp = getenv("TMPDIR");
@@ -53,7 +48,7 @@ bool TestDatabase::Exec(const std::string &sql) {
 
 ScratchDatabase::ScratchDatabase(const std::string &setup)
     : db_(dir_.Path("sensors.db")) {
-  db_.Exec(kStationSchema + setup);
+  db_.Exec(station::kStationSchema + setup);
 }
 
 std::string InsertNpm(double pm1, double pm25, double pm10) {

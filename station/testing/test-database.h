@@ -1,7 +1,7 @@
 // Station databases made up for tests: real SQLite files with the tables the
 // station's measuring software keeps.
-#ifndef AIR_DISPLAY_TESTS_SUPPORT_TEST_DATABASE_H
-#define AIR_DISPLAY_TESTS_SUPPORT_TEST_DATABASE_H
+#ifndef STATION_TESTING_TEST_DATABASE_H
+#define STATION_TESTING_TEST_DATABASE_H
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -64,15 +64,12 @@ class TestDatabase {
   sqlite3 *db_ = nullptr;
 };
 
-// The station's three tables, as its measuring software creates them.
-extern const char kStationSchema[];
-
 // "INSERT INTO data_NPM ..." for one measurement.
 std::string InsertNpm(double pm1, double pm25, double pm10);
 std::string InsertCo2(double co2);
 std::string SetConfig(const std::string &key, const std::string &value);
 
-// A station database in a directory of its own: the three tables, then
+// A station database in a directory of its own: the station schema, then
 // `setup` (more SQL).
 class ScratchDatabase {
  public:
@@ -86,4 +83,4 @@ class ScratchDatabase {
 
 }  // namespace dashboard_test
 
-#endif  // AIR_DISPLAY_TESTS_SUPPORT_TEST_DATABASE_H
+#endif  // STATION_TESTING_TEST_DATABASE_H
