@@ -2,6 +2,7 @@
 // start-up code meets them. Every case has a board of its own (a child).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ namespace {
 using internal::LoadRegister;
 using internal::StoreRegister;
 using internal::emulator::kAccessNanos;
+using testing_support::AsUser;
+using testing_support::EndedPid;
 using testing_support::InChild;
 using testing_support::ReadFile;
 using testing_support::StartEmulatedMatrix;
@@ -291,6 +294,138 @@ TEST(EmulatorStartTest, PrivateRootLivesAsLongAsTheDaemonsChild) {
   close(root_pipe[0]);
   close(go_pipe[1]);
   close(done_pipe[0]);
+}
+
+namespace {
+bool Exists(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool Put(const std::string &path, const char *text = "kept\n") {
+  FILE *f = fopen(path.c_str(), "w");
+  return f && fputs(text, f) >= 0 && fclose(f) == 0;
+}
+
+// A tree shaped like a private root left by process `pid`: its lock file,
+// board files, and `proc/self` a link to `link_target`.
+bool MakeLeftRoot(const std::string &root, const std::string &link_target) {
+  return mkdir(root.c_str(), 0755) == 0 && Put(root + "/.in-use", "") &&
+         mkdir((root + "/proc").c_str(), 0755) == 0 &&
+         Put(root + "/proc/cpuinfo") &&
+         symlink(link_target.c_str(), (root + "/proc/self").c_str()) == 0;
+}
+
+// Starts a board in a child with TMPDIR=tmp: the start-up clean-up runs.
+void StartBoardIn(const std::string &tmp) {
+  InChild([&tmp]() {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+    return true;
+  });
+}
+}  // namespace
+
+// A board killed by a signal leaves its root; the next board removes it,
+// removing links in it as links, never what they name.
+TEST(EmulatorStartTest, RootOfAKilledBoardIsRemovedWithoutFollowingLinks) {
+  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmp), nullptr);
+  const std::string victim = std::string(tmp) + "/victim";
+  ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+  ASSERT_TRUE(Put(victim + "/precious"));
+  int root_pipe[2];
+  ASSERT_EQ(pipe(root_pipe), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", tmp, 1);
+    if (!internal::emulator::StartBoard("refresh=0")) _exit(1);
+    const std::string root = internal::emulator::BoardRoot();
+    symlink(victim.c_str(), (root + "/proc/self").c_str());
+    symlink((victim + "/precious").c_str(), (root + "/file-link").c_str());
+    if (write(root_pipe[1], root.data(), root.size()) != ssize_t(root.size()))
+      _exit(2);
+    raise(SIGKILL);  // No exit handler runs.
+  }
+  close(root_pipe[1]);
+  int status;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  char buffer[512];
+  const ssize_t n = read(root_pipe[0], buffer, sizeof(buffer));
+  close(root_pipe[0]);
+  ASSERT_GT(n, 0);
+  const std::string root(buffer, n);
+  ASSERT_TRUE(Exists(root + "/proc/cpuinfo"));
+
+  StartBoardIn(tmp);
+  EXPECT_FALSE(Exists(root)) << root;
+  EXPECT_TRUE(Exists(victim + "/precious"));
+  EXPECT_EQ(system(("rm -r " + std::string(tmp)).c_str()), 0);
+}
+
+// The clean-up takes only what this user's boards made: a tree of another
+// user with the same name (links in it to a root-only folder), or one of
+// this user without a board's lock file, stays.
+TEST(EmulatorStartTest, CleanUpLeavesTreesThatNoBoardOfThisUserMade) {
+  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmp), nullptr);
+  ASSERT_EQ(chmod(tmp, 01777), 0);  // Shared, as /tmp is.
+  const std::string dir = tmp;
+  const std::string victim = dir + "/root-only";
+  ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
+  ASSERT_TRUE(Put(victim + "/precious"));
+  const std::string prefix =
+      dir + "/rgb-matrix-emulator-" + std::to_string(EndedPid());
+  const std::string unlocked = prefix + "-unlocked";
+  ASSERT_TRUE(MakeLeftRoot(unlocked, victim));
+  ASSERT_EQ(unlink((unlocked + "/.in-use").c_str()), 0);
+  const bool as_root = geteuid() == 0 && getpwnam("nobody") != nullptr;
+  const std::string foreign = prefix + "-foreign";
+  if (as_root) {
+    ASSERT_TRUE(AsUser("nobody", [&]() { return MakeLeftRoot(foreign, victim); }));
+  }
+
+  StartBoardIn(dir);
+  EXPECT_TRUE(Exists(unlocked + "/proc/cpuinfo"));
+  EXPECT_TRUE(Exists(victim + "/precious"));
+  if (as_root) {
+    EXPECT_TRUE(Exists(foreign + "/proc/cpuinfo"));
+    EXPECT_TRUE(Exists(foreign + "/.in-use"));
+  }
+  EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
+  if (!as_root) GTEST_SKIP() << "another user's tree needs root and nobody";
+}
+
+// root= naming the host's own /proc or /sys is refused before anything is
+// read or written there.
+TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
+  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmp), nullptr);
+  const std::string dir = tmp;
+  const std::string proc_link = dir + "/proc-link", sys_link = dir + "/sys-link";
+  ASSERT_EQ(mkdir(proc_link.c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/proc", (proc_link + "/proc").c_str()), 0);
+  ASSERT_EQ(mkdir(sys_link.c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/sys", (sys_link + "/sys").c_str()), 0);
+  const struct {
+    std::string root, kernel_dir;
+  } kRefused[] = {{"/", "//proc"},
+                  {proc_link, proc_link + "/proc"},
+                  {sys_link, sys_link + "/sys"}};
+  for (const auto &c : kRefused) {
+    std::string escaped;  // The message is matched as a regular expression.
+    for (char ch : c.root + " refused: " + c.kernel_dir) {
+      if (!isalnum(static_cast<unsigned char>(ch)) && ch != ' ') escaped += '\\';
+      escaped += ch;
+    }
+    EXPECT_EXIT(
+        exit(internal::emulator::StartBoard("refresh=0,root=" + c.root) ? 1 : 0),
+        ::testing::ExitedWithCode(0), "RGB_MATRIX_EMULATOR: root=" + escaped)
+        << c.root;
+  }
+  EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
 }
 
 }  // namespace

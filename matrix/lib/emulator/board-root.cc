@@ -1,11 +1,15 @@
 #include "emulator/board-root.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace rgb_matrix {
@@ -81,11 +85,91 @@ std::string CpuInfo(const BoardProfile &p) {
   return text + line;
 }
 
-int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) {
-  remove(path);
-  return 0;
+// Deeper than any board root; a bound on the descriptors the walk holds.
+constexpr int kMaxTreeDepth = 32;
+
+// The directory `name` in dir_fd, opened without following a symlink, if it
+// is a directory of this user on the file system `device`; else -1.
+int OpenOwnDirectory(int dir_fd, const char *name, dev_t device) {
+  const int fd = openat(dir_fd, name,
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || st.st_dev != device) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Removes what dir_fd holds, by names relative to the directory's
+// descriptor: a component swapped for a symlink meanwhile is removed as a
+// link, never followed, and another file system mounted below is left alone.
+void RemoveContents(int dir_fd, dev_t device, int depth) {
+  const int list_fd = dup(dir_fd);
+  if (list_fd < 0) return;
+  DIR *dir = fdopendir(list_fd);
+  if (!dir) {
+    close(list_fd);
+    return;
+  }
+  while (const struct dirent *entry = readdir(dir)) {
+    const char *name = entry->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    struct stat st;
+    if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) {
+      unlinkat(dir_fd, name, 0);
+      continue;
+    }
+    if (depth >= kMaxTreeDepth) continue;
+    const int sub = OpenOwnDirectory(dir_fd, name, device);
+    if (sub < 0) continue;
+    RemoveContents(sub, device, depth + 1);
+    close(sub);
+    unlinkat(dir_fd, name, AT_REMOVEDIR);
+  }
+  closedir(dir);
+}
+
+// Removes the tree `name` in parent_fd if it is a directory of this user on
+// the parent's file system. With lock_name, only when that file in it is
+// this user's and no process holds its lock (a board still in use).
+void RemoveOwnTree(int parent_fd, const char *name, const char *lock_name) {
+  struct stat parent;
+  if (fstat(parent_fd, &parent) != 0) return;
+  const int fd = OpenOwnDirectory(parent_fd, name, parent.st_dev);
+  if (fd < 0) return;
+  int lock = -1;
+  if (lock_name) {
+    lock = openat(fd, lock_name,
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (lock < 0 || fstat(lock, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid() || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      if (lock >= 0) close(lock);
+      close(fd);
+      return;
+    }
+  }
+  RemoveContents(fd, parent.st_dev, 1);
+  close(fd);
+  unlinkat(parent_fd, name, AT_REMOVEDIR);
+  if (lock >= 0) close(lock);
+}
+
+// The parent of path opened as a directory, and path's last component.
+int OpenParent(const std::string &path, std::string *name) {
+  const size_t slash = path.find_last_of('/');
+  const std::string parent =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 }  // namespace
+
+const char kPrivateRootPrefix[] = "rgb-matrix-emulator-";
+const char kRootLockName[] = ".in-use";
 
 uint32_t BoardRevision(const std::string &board) {
   const BoardProfile *p = FindProfile(board);
@@ -123,8 +207,52 @@ bool MakeBoardRoot(const std::string &dir, const std::string &board,
 }
 
 void RemoveTree(const std::string &dir) {
-  if (dir.empty() || dir == "/") return;
-  nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  std::string name;
+  const int parent = OpenParent(dir, &name);
+  if (parent < 0) return;
+  if (!name.empty() && name != "." && name != "..")
+    RemoveOwnTree(parent, name.c_str(), nullptr);
+  close(parent);
+}
+
+bool ProcessEnded(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+void RemoveRootsOfEndedProcesses(const std::string &tmp_dir) {
+  const int dir_fd =
+      open(tmp_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  const int list_fd = dup(dir_fd);
+  DIR *dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+  if (!dir) {
+    if (list_fd >= 0) close(list_fd);
+    close(dir_fd);
+    return;
+  }
+  const size_t prefix = strlen(kPrivateRootPrefix);
+  while (const struct dirent *entry = readdir(dir)) {
+    if (strncmp(entry->d_name, kPrivateRootPrefix, prefix) != 0) continue;
+    const long pid = strtol(entry->d_name + prefix, nullptr, 10);
+    if (pid > 0 && ProcessEnded(pid))
+      RemoveOwnTree(dir_fd, entry->d_name, kRootLockName);
+  }
+  closedir(dir);
+  close(dir_fd);
+}
+
+bool IsHostSystemRoot(const std::string &root, std::string *which) {
+  static const struct {
+    const char *dir;
+    long magic;  // statfs f_type of the kernel's own file system.
+  } kKernelDirs[] = {{"/proc", 0x9fa0}, {"/sys", 0x62656572}};
+  for (const auto &k : kKernelDirs) {
+    struct statfs fs;
+    if (statfs((root + k.dir).c_str(), &fs) == 0 &&
+        static_cast<long>(fs.f_type) == k.magic) {
+      *which = root + k.dir;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace emulator

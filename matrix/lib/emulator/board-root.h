@@ -4,6 +4,7 @@
 #define RGBMATRIX_EMULATOR_BOARD_ROOT_H
 
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -21,8 +22,27 @@ uint32_t BoardRevision(const std::string &board);
 bool MakeBoardRoot(const std::string &dir, const std::string &board,
                    std::string *error);
 
-// Removes a tree made by MakeBoardRoot (best effort).
+// Removes a tree made by MakeBoardRoot (best effort): only a directory of
+// this user, walked by descriptors without following symlinks or leaving
+// its file system.
 void RemoveTree(const std::string &dir);
+
+// A private root is "<tmp>/<prefix><pid>-XXXXXX", holding the lock file that
+// every process sharing the board keeps locked (flock) while it lives.
+extern const char kPrivateRootPrefix[];
+extern const char kRootLockName[];
+
+bool ProcessEnded(pid_t pid);
+
+// A process killed by a signal leaves its private root behind; this removes
+// such roots in tmp_dir, of ended processes, made by this user, whose lock
+// file is this user's and unlocked. Roots of other users stay.
+void RemoveRootsOfEndedProcesses(const std::string &tmp_dir);
+
+// True, naming the directory in *which, when root's proc or sys is the
+// kernel's own procfs or sysfs (root=/, or a link or bind mount to them):
+// tuning written there would change the host.
+bool IsHostSystemRoot(const std::string &root, std::string *which);
 
 }  // namespace emulator
 }  // namespace internal

@@ -2,7 +2,6 @@
 // settings, the register hooks and the interface for tests.
 #include "emulator/emulator.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -55,42 +54,12 @@ EmulatedPeripherals *Board() {
   return g_running_board.load(std::memory_order_acquire);
 }
 
-bool Ended(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
-
 void AtExit() {
   if (EmulatedPeripherals *b = Board()) b->Finish();
   Process &p = State();
   // A daemon's child outlives the process that made the root and takes it.
-  if (p.own_root && (p.root_owner == getpid() || Ended(p.root_owner)))
+  if (p.own_root && (p.root_owner == getpid() || ProcessEnded(p.root_owner)))
     RemoveTree(p.root);
-}
-
-constexpr char kRootPrefix[] = "rgb-matrix-emulator-";
-// Held (flock) for as long as any process that shares the board lives, a
-// daemon's child included, so that no other board removes the root under it.
-constexpr char kRootLock[] = "/.in-use";
-
-bool RootInUse(const std::string &root) {
-  const int fd = open((root + kRootLock).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool in_use = flock(fd, LOCK_EX | LOCK_NB) != 0;
-  close(fd);
-  return in_use;
-}
-
-// A process killed by a signal leaves its private root behind; the next
-// board removes those of processes that have ended.
-void RemoveRootsOfEndedProcesses(const std::string &tmp_dir) {
-  DIR *dir = opendir(tmp_dir.c_str());
-  if (!dir) return;
-  const size_t prefix = strlen(kRootPrefix);
-  while (const struct dirent *entry = readdir(dir)) {
-    if (strncmp(entry->d_name, kRootPrefix, prefix) != 0) continue;
-    const long pid = strtol(entry->d_name + prefix, nullptr, 10);
-    const std::string root = tmp_dir + "/" + entry->d_name;
-    if (pid > 0 && Ended(pid) && !RootInUse(root)) RemoveTree(root);
-  }
-  closedir(dir);
 }
 
 bool MakeRoot(const Settings &settings, std::string *root,
@@ -102,28 +71,45 @@ bool MakeRoot(const Settings &settings, std::string *root,
                " is not a directory";
       return false;
     }
+    std::string kernel_dir;
+    if (IsHostSystemRoot(settings.root, &kernel_dir)) {
+      *error = "RGB_MATRIX_EMULATOR: root=" + settings.root + " refused: " +
+               kernel_dir +
+               " is the kernel's own, and start-up tuning would change the "
+               "host's settings; give a directory made for the board";
+      return false;
+    }
     *root = settings.root;
     return true;
   }
   const char *tmp = getenv("TMPDIR");
   const std::string tmp_dir = tmp && *tmp ? tmp : "/tmp";
   RemoveRootsOfEndedProcesses(tmp_dir);
-  std::string pattern =
-      tmp_dir + "/" + kRootPrefix + std::to_string(getpid()) + "-XXXXXX";
+  std::string pattern = tmp_dir + "/" + kPrivateRootPrefix +
+                        std::to_string(getpid()) + "-XXXXXX";
   if (!mkdtemp(&pattern[0])) {
     *error = "RGB_MATRIX_EMULATOR: can't make a board root at " + pattern;
     return false;
   }
   *root = pattern;
-  if (!MakeBoardRoot(pattern, settings.board, error)) {
-    *error = "RGB_MATRIX_EMULATOR: " + *error;
+  // Locked before the root is filled, and left open for the process's life;
+  // forked children share the lock.
+  const int lock = open((pattern + "/" + kRootLockName).c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    *error = "RGB_MATRIX_EMULATOR: " + pattern + "/" + kRootLockName + ": " +
+             strerror(errno);
+    if (lock >= 0) close(lock);
     RemoveTree(pattern);
     return false;
   }
-  // Left open for the process's life; forked children share the lock.
-  const int lock =
-      open((pattern + kRootLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock >= 0) flock(lock, LOCK_EX);
+  if (!MakeBoardRoot(pattern, settings.board, error)) {
+    *error = "RGB_MATRIX_EMULATOR: " + *error;
+    close(lock);
+    RemoveTree(pattern);
+    return false;
+  }
   return true;
 }
 
