@@ -20,6 +20,7 @@
 namespace rgb_matrix {
 namespace {
 
+using testing_support::AsUser;
 using testing_support::InChild;
 using testing_support::ReadFile;
 using testing_support::StartEmulatedMatrix;
@@ -309,6 +310,127 @@ TEST(EmulatorOutputsTest, PictureKeepsComingAfterPrivilegesAreDropped) {
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
   EXPECT_TRUE(seen) << "no picture of red over blue in " << png;
+}
+
+// Where another local user may plant things: a folder of the user nobody,
+// with a root-only file elsewhere that a root program must not overwrite.
+class PlantedOutputs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0 || getpwnam("nobody") == nullptr)
+      GTEST_SKIP() << "needs root and the user nobody";
+    const passwd *nobody = getpwnam("nobody");
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    shared_ = dir_.path() + "/shared";
+    ASSERT_EQ(mkdir(shared_.c_str(), 0755), 0);
+    ASSERT_EQ(chown(shared_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    victim_ = dir_.path() + "/root-only";
+    std::ofstream(victim_) << kSecret;
+    ASSERT_EQ(chmod(victim_.c_str(), 0600), 0);
+  }
+  std::string Victim() const { return ReadFile(victim_); }
+
+  static constexpr const char *kSecret = "root's own\n";
+  TempDir dir_;
+  std::string shared_, victim_;
+};
+
+// png=PATH writes each picture to a fresh file beside PATH: a link planted
+// under the name of a temporary file is never written through.
+TEST_F(PlantedOutputs, PictureIsWrittenToAFreshFileNotThroughALink) {
+  const std::string png = shared_ + "/panel.png";
+  const std::string victim = victim_;
+  ASSERT_TRUE(AsUser("nobody", [&]() {
+    return symlink(victim.c_str(), (png + ".tmp").c_str()) == 0;
+  }));
+  InChild([&]() {
+    CHILD_EXPECT(internal::emulator::StartBoard("refresh=200,png=" + png));
+    RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
+    CHILD_EXPECT(matrix != nullptr);
+    DrawHalves(matrix);
+    Png p;
+    for (int i = 0; i < 300 && !(ReadPng(png, &p) && p.rgb[0] == 255); ++i)
+      usleep(10 * 1000);
+    CHILD_EXPECT(p.rgb.size() > 0 && p.rgb[0] == 255);
+    delete matrix;
+    return true;
+  });
+  EXPECT_EQ(Victim(), kSecret);
+  struct stat st;
+  ASSERT_EQ(lstat((png + ".tmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(png.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // Nothing left besides the picture and the planted link.
+  DIR *d = opendir(shared_.c_str());
+  ASSERT_NE(d, nullptr);
+  std::set<std::string> names;
+  while (const struct dirent *e = readdir(d)) names.insert(e->d_name);
+  closedir(d);
+  EXPECT_EQ(names, (std::set<std::string>{".", "..", "panel.png", "panel.png.tmp"}));
+}
+
+// Every output file refuses a link planted under its name, a file of
+// another user and a hard link to another file, with a message, and writes
+// nothing there. The hard link is made by this test: where the kernel
+// protects hard links, nobody can't make one to a root-only file.
+TEST_F(PlantedOutputs, OutputFilesRefuseWhatAnotherUserPlanted) {
+  enum Planted { kSymlink, kFileOfNobody, kHardLink };
+  const struct {
+    const char *setting;
+    Planted planted;
+    const char *why;
+  } kCases[] = {
+      {"png", kSymlink, "is a symbolic link, refused"},
+      {"png", kFileOfNobody, "belongs to another user, refused"},
+      {"png", kHardLink, "has other hard links, refused"},
+      {"vcd", kSymlink, "is a symbolic link, refused"},
+      {"vcd", kFileOfNobody, "belongs to another user, refused"},
+      {"vcd", kHardLink, "has other hard links, refused"},
+      {"terminal", kSymlink, "is a symbolic link, refused"},
+      {"terminal", kFileOfNobody, "belongs to another user, refused"},
+      {"terminal", kHardLink, "has other hard links, refused"},
+  };
+  int n = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string(c.setting) + ": " + c.why);
+    const std::string path = shared_ + "/out" + std::to_string(n++);
+    const std::string victim = victim_;
+    if (c.planted == kHardLink) {
+      ASSERT_EQ(link(victim.c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_TRUE(AsUser("nobody", [&]() {
+        if (c.planted == kSymlink) return symlink(victim.c_str(), path.c_str()) == 0;
+        std::ofstream(path) << "nobody's own\n";
+        return true;
+      }));
+    }
+    const bool terminal = std::string(c.setting) == "terminal";
+    const std::string message =
+        terminal ? "no terminal for the preview \\(" + path + ": " + c.why +
+                       "\\); running without it"
+                 : std::string("RGB_MATRIX_EMULATOR: ") + c.setting + "=" +
+                       path + ": " + c.why;
+    EXPECT_EXIT(
+        {
+          const bool started = internal::emulator::StartBoard(
+              "refresh=0," + std::string(c.setting) + "=" + path);
+          RGBMatrix *matrix =
+              started ? StartEmulatedMatrix(SmallOptions(), RuntimeOptions())
+                      : nullptr;
+          if (matrix) {
+            DrawHalves(matrix);
+            WaitRefreshes(3);
+          }
+          delete matrix;
+          exit(started == terminal ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), message);
+    EXPECT_EQ(Victim(), kSecret);
+    if (c.planted == kFileOfNobody) {
+      EXPECT_EQ(ReadFile(path), "nobody's own\n");
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "emulator/picture-outputs.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "emulator/output-file.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -18,9 +20,10 @@ PngOutput::~PngOutput() {
 bool PngOutput::Open(const std::string &path, int scale, std::string *error) {
   path_ = path;
   scale_ = scale;
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  std::string why;
+  fd_ = OpenOutputFile(path, /*allow_device=*/false, &why);
   if (fd_ < 0) {
-    *error = "RGB_MATRIX_EMULATOR: png=" + path + ": " + strerror(errno);
+    *error = "RGB_MATRIX_EMULATOR: png=" + path + ": " + why;
     return false;
   }
   return true;
@@ -63,15 +66,17 @@ bool PngOutput::Encode(int fd, int width, int height,
 
 void PngOutput::Write(int width, int height, const std::vector<uint8_t> &rgb) {
   if (fd_ < 0 || width <= 0 || height <= 0) return;
-  // Readers see the old picture or the new one, never half of one.
-  const std::string temp = path_ + ".tmp";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                      0644);
+  // Readers see the old picture or the new one, never half of one. The new
+  // one is written to a fresh file, so nothing planted under its name is
+  // written through, and is readable by others only once complete.
+  std::string temp;
+  const int fd = CreateFileBeside(path_, &temp);
   if (fd >= 0) {
     // Kept open across the rename: once renamed it is the picture file, and
     // reopening it by name could fail if privileges are dropped meanwhile.
     const int renamed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (Encode(fd, width, height, rgb) && renamed >= 0 &&
+        fchmod(renamed, 0644) == 0 &&
         rename(temp.c_str(), path_.c_str()) == 0) {
       close(fd_);
       fd_ = renamed;
@@ -92,12 +97,13 @@ TerminalPreview::~TerminalPreview() {
 }
 
 void TerminalPreview::Open(const std::string &tty) {
-  fd_ = open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  std::string why;
+  fd_ = OpenOutputFile(tty, /*allow_device=*/true, &why);
   if (fd_ < 0) {
     fprintf(stderr,
             "RGB_MATRIX_EMULATOR: no terminal for the preview (%s: %s); "
             "running without it.\n",
-            tty.c_str(), strerror(errno));
+            tty.c_str(), why.c_str());
   }
 }
 

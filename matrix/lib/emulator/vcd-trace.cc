@@ -2,6 +2,9 @@
 
 #include <errno.h>
 #include <string.h>
+#include <unistd.h>
+
+#include "emulator/output-file.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -13,9 +16,13 @@ char WireId(int pin) { return static_cast<char>('!' + pin); }
 }  // namespace
 
 bool VcdTrace::Open(const std::string &path, std::string *error) {
-  file_ = fopen(path.c_str(), "we");  // Not inherited by programs started.
+  std::string why;
+  const int fd = OpenOutputFile(path, /*allow_device=*/false, &why);
+  if (fd >= 0 && ftruncate(fd, 0) == 0) file_ = fdopen(fd, "w");
   if (!file_) {
-    *error = "RGB_MATRIX_EMULATOR: vcd=" + path + ": " + strerror(errno);
+    if (why.empty()) why = strerror(errno);
+    if (fd >= 0) close(fd);
+    *error = "RGB_MATRIX_EMULATOR: vcd=" + path + ": " + why;
     return false;
   }
   setvbuf(file_, nullptr, _IOFBF, 1 << 20);
