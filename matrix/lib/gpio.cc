@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "file-readers.h"
+#include "platform.h"
 #include "register-access.h"
 #include "register-mapping.h"
 
@@ -31,6 +32,7 @@ GPIO::GPIO()
 
 bool GPIO::Init(int slowdown) {
   slowdown_ = slowdown;
+  internal::ChoosePlatform();
   if (!mmap_all_bcm_registers_once()) return false;
   gpio_set_bits_low_ = s_GPIO_registers + kGpsetWord;
   gpio_clr_bits_low_ = s_GPIO_registers + kGpclrWord;

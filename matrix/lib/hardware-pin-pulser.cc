@@ -5,9 +5,9 @@
 
 #include "fatal-assert.h"
 #include "file-readers.h"
+#include "platform.h"
 #include "register-access.h"
 #include "register-mapping.h"
-#include "timers.h"
 
 namespace rgb_matrix {
 
@@ -78,9 +78,9 @@ HardwarePinPulser::HardwarePinPulser(gpio_bits_t pins,
     exit(1);
   }
 
+  const int jitter_us = internal::ThePlatform().SleepJitterMicroseconds();
   for (const int s : pulse_nanos) {
-    sleep_hints_us_.push_back(s / 1000 -
-                              internal::SleepJitterAllowanceMicroseconds());
+    sleep_hints_us_.push_back(s / 1000 - jitter_us);
   }
 
   const int base = pulse_nanos[0];
@@ -122,7 +122,7 @@ void HardwarePinPulser::WaitPulseFinished() {
         LoadRegister(s_Timer1Mhz) - start_time_;
     const int to_sleep_us =
         sleep_hint_us_ - static_cast<int>(already_elapsed_usec);
-    if (to_sleep_us > 0) internal::SleepOrAdvance(to_sleep_us * 1000L);
+    if (to_sleep_us > 0) internal::ThePlatform().Sleep(to_sleep_us * 1000L);
   }
   while ((LoadRegister(s_PWM_registers + kPwmSta) & kPwmStaEmpt1) == 0) {
   }

@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "emulator/emulator.h"
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
 #include "multiplex-mappers-internal.h"
 #include "pixel-mapper.h"
+#include "platform.h"
 #include "process-setup.h"
 
 namespace rgb_matrix {
@@ -88,9 +88,9 @@ RGBMatrix::Impl::~Impl() {
 void RGBMatrix::Impl::SetGPIO(GPIO *io, bool start_thread) {
   if (io != NULL && io_ == NULL) {
     io_ = io;
-    // The emulated board's virtual panel takes this matrix's wiring and
-    // size; nothing happens on a real board.
-    internal::emulator::DescribePanel(
+    // The platform learns the panel (the emulated board wires its virtual
+    // panel from it) before the pins are set up.
+    internal::ThePlatform().DescribePanel(
         *Framebuffer::hardware_mapping(), params_.rows,
         params_.cols * params_.chain_length, params_.parallel,
         params_.row_address_type);

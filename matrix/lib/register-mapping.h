@@ -8,8 +8,8 @@
 
 namespace rgb_matrix {
 
-// Maps one 4096-byte register block at peripheral base + offset; NULL on
-// failure.
+// Maps one 4096-byte register block at peripheral base + offset (see
+// platform.h); NULL on failure.
 uint32_t *mmap_bcm_register(off_t register_offset);
 // Maps all four blocks once; false only when the GPIO block can't be mapped.
 bool mmap_all_bcm_registers_once();
@@ -26,14 +26,6 @@ extern volatile uint32_t *s_CLK_registers;
 // the register blocks (any may be NULL), as if mapped; nothing is opened.
 void UsePlainMemoryRegisters(uint32_t *gpio, uint32_t *timer, uint32_t *pwm,
                              uint32_t *clock_manager);
-
-// The emulated board replaces sleeping and busy-waiting by virtual time.
-bool OnEmulatedBoard();
-
-// Whether the refresh thread may ask for real-time priority and a CPU of its
-// own: on a real board yes; the emulated board paces itself and shares the
-// machine with other programs.
-bool RefreshThreadMayUseRealtime();
 }  // namespace internal
 
 }  // namespace rgb_matrix

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "emulator/emulator.h"
+#include "platform.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -17,7 +17,7 @@ const std::string &SystemRoot() {
   std::lock_guard<std::mutex> l(root_mutex);
   if (!root_chosen) {
     // The emulated board, when selected, brings its own root.
-    system_root = emulator::DefaultSystemRoot();
+    system_root = ThePlatform().DefaultSystemRoot();
     root_chosen = true;
   }
   return system_root;

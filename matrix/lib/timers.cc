@@ -3,8 +3,8 @@
 #include <time.h>
 
 #include "busy-wait.h"
-#include "emulator/emulator.h"
 #include "pi-board.h"
+#include "platform.h"
 #include "realtime-tuning.h"
 #include "register-access.h"
 #include "register-mapping.h"
@@ -23,39 +23,6 @@ uint32_t GetMicrosecondCounter() {
   return static_cast<uint32_t>(micros);
 }
 
-namespace internal {
-
-// The emulated board's sleeps end exactly on time: nothing to allow for, so
-// waits sleep (in virtual time) instead of polling emulated registers.
-int SleepJitterAllowanceMicroseconds() {
-  if (OnEmulatedBoard()) return 0;
-  return JitterAllowanceMicroseconds(GetPiModel());
-}
-
-void SleepOrAdvance(long nanos) {
-  if (OnEmulatedBoard()) {
-    emulator::AdvanceNanos(nanos);
-    return;
-  }
-  struct timespec ts = {static_cast<time_t>(nanos / 1000000000),
-                        static_cast<long>(nanos % 1000000000)};
-  nanosleep(&ts, NULL);
-}
-
-void BusyWaitMicrosecondsSince(uint32_t start_us, uint32_t duration_us) {
-  if (OnEmulatedBoard()) {
-    const uint32_t elapsed = GetMicrosecondCounter() - start_us;
-    if (elapsed < duration_us) {
-      emulator::AdvanceNanos((duration_us - elapsed) * 1000L);
-    }
-    return;
-  }
-  while (GetMicrosecondCounter() - start_us < duration_us) {
-  }
-}
-
-}  // namespace internal
-
 bool Timers::Init() {
   if (!mmap_all_bcm_registers_once()) return false;
   internal::SelectBusyWaitLoop(GetPiModel());
@@ -64,18 +31,19 @@ bool Timers::Init() {
 }
 
 void Timers::sleep_nanos(long nanos) {
-  // Virtual time has no oversleep to correct: the wait is exact.
-  if (internal::OnEmulatedBoard()) {
-    internal::emulator::AdvanceNanos(nanos);
+  internal::Platform &platform = internal::ThePlatform();
+  // An exact sleep (virtual time) has no oversleep to correct.
+  if (platform.SleepJitterMicroseconds() == 0) {
+    platform.Sleep(nanos);
     return;
   }
   static const long kJitterAllowanceNanos =
-      internal::SleepJitterAllowanceMicroseconds() * 1000;
+      platform.SleepJitterMicroseconds() * 1000;
   if (s_Timer1Mhz) {
     if (nanos > kJitterAllowanceNanos + 5000) {
       // Sleep a little less than asked, then make up the rest on the clock.
       const uint32_t before = LoadRegister(s_Timer1Mhz);
-      internal::SleepOrAdvance(nanos - kJitterAllowanceNanos);
+      platform.Sleep(nanos - kJitterAllowanceNanos);
       const uint32_t after = LoadRegister(s_Timer1Mhz);
       const uint32_t nanoseconds_passed = 1000 * (after - before);
       if (static_cast<long>(nanoseconds_passed) > nanos) return;
@@ -86,7 +54,7 @@ void Timers::sleep_nanos(long nanos) {
   } else {
     // Without the counter the oversleep can't be measured: allow for it.
     if (nanos > 17000) {
-      internal::SleepOrAdvance(nanos - 12000);
+      platform.Sleep(nanos - 12000);
     } else {
       internal::BusyWaitNanos(nanos);
     }

@@ -3,7 +3,7 @@
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
-#include "register-mapping.h"
+#include "platform.h"
 #include "timers.h"
 #include "led-matrix-impl.h"
 
@@ -48,7 +48,7 @@ RGBMatrix::Impl::UpdateThread::~UpdateThread() {
 
 void RGBMatrix::Impl::UpdateThread::Start(int priority,
                                           uint32_t affinity_mask) {
-  if (internal::RefreshThreadMayUseRealtime()) {
+  if (internal::ThePlatform().RefreshThreadMayUseRealtime()) {
     Thread::Start(priority, affinity_mask);
   } else {
     Thread::Start(0, 0);
@@ -95,8 +95,9 @@ void RGBMatrix::Impl::UpdateThread::Run() {
       }
     }
 
-    // The only read of the input pins in a refresh.
+    // The only read of the input pins in a refresh; the refresh ends here.
     const gpio_bits_t inputs = io_->Read();
+    internal::ThePlatform().EndOfRefresh();
     if (inputs != last_gpio_bits) {
       MutexLock l(&input_sync_);
       gpio_inputs_ = inputs;
@@ -104,7 +105,7 @@ void RGBMatrix::Impl::UpdateThread::Run() {
     }
 
     if (target_frame_usec_ != 0) {
-      internal::BusyWaitMicrosecondsSince(start_time_us, target_frame_usec_);
+      internal::ThePlatform().BusyWaitUntil(start_time_us, target_frame_usec_);
     }
 
     const uint32_t end_time_us = GetMicrosecondCounter();

@@ -14,7 +14,7 @@
 #include "emulated-matrix.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
-#include "register-mapping.h"
+#include "platform.h"
 #include "timers.h"
 
 namespace rgb_matrix {
@@ -40,7 +40,8 @@ TEST(EmulatedPlatformTest, WaitsAdvanceVirtualTimeOnly) {
     CHILD_EXPECT(internal::emulator::StartBoard("board=pi3"));
     GPIO gpio;
     CHILD_EXPECT(gpio.Init(1));
-    CHILD_EXPECT(internal::OnEmulatedBoard());
+    // The emulated platform: its sleeps are exact.
+    CHILD_EXPECT(internal::ThePlatform().SleepJitterMicroseconds() == 0);
     const struct {
       long nanos;
     } cases[] = {{100}, {4000}, {52001}, {900000000}};
@@ -54,7 +55,7 @@ TEST(EmulatedPlatformTest, WaitsAdvanceVirtualTimeOnly) {
     }
     const uint64_t before = VirtualNanos();
     const double real = RealSecondsOf([]() {
-      internal::BusyWaitMicrosecondsSince(GetMicrosecondCounter(), 3000000);
+      internal::ThePlatform().BusyWaitUntil(GetMicrosecondCounter(), 3000000);
     });
     CHILD_EXPECT(VirtualNanos() - before >= 3000000000ULL);
     CHILD_EXPECT(real < 1.0);
@@ -89,7 +90,7 @@ TEST(EmulatedPlatformTest, RefreshThreadGetsNoRealtimeNorPinning) {
   InChild([]() {
     CHILD_EXPECT(internal::emulator::StartBoard("refresh=200"));
     // Asked for before anything could set a priority on the host.
-    CHILD_EXPECT(!internal::RefreshThreadMayUseRealtime());
+    CHILD_EXPECT(!internal::ThePlatform().RefreshThreadMayUseRealtime());
     RGBMatrix::Options o;
     o.rows = 16;
     o.pwm_bits = 1;

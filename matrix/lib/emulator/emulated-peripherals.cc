@@ -109,34 +109,38 @@ void EmulatedPeripherals::Loading(volatile uint32_t *reg) {
   if (index >= kBlocks * kWords) return;
   const int block = index / kWords;
   const int word = index % kWords;
-  bool boundary = false;
+  Inside inside(&lock_);
+  uint32_t *const mem = memory_[block];
+  switch (block) {
+    case kGpio:
+      if (word == kGplev0) {
+        sampled_inputs_ = inputs_.load(std::memory_order_relaxed);
+        UpdateLevels(now_);
+        mem[word] = levels_;
+      }
+      break;
+    case kTimer:
+      if (word == kTimerClo) mem[word] = static_cast<uint32_t>(now_ / 1000);
+      if (word == kTimerChi) mem[word] = static_cast<uint32_t>(now_ / 1000 >> 32);
+      break;
+    case kPwm:
+      if (word == kPwmSta) {
+        mem[word] = (fifo_count_ == kFifoWords ? kStaFull1 : 0) |
+                    (fifo_count_ == 0 ? kStaEmpt1 : 0) |
+                    (fifo_write_error_ ? kStaWerr1 : 0) |
+                    (pwm_word_running_ ? kStaSta1 : 0);
+      }
+      break;
+    default: break;
+  }
+  Step();
+}
+
+void EmulatedPeripherals::EndRefresh() {
+  bool boundary;
   {
     Inside inside(&lock_);
-    uint32_t *const mem = memory_[block];
-    switch (block) {
-      case kGpio:
-        if (word == kGplev0) {
-          sampled_inputs_ = inputs_.load(std::memory_order_relaxed);
-          UpdateLevels(now_);
-          mem[word] = levels_;
-          boundary = RefreshBoundary();
-        }
-        break;
-      case kTimer:
-        if (word == kTimerClo) mem[word] = static_cast<uint32_t>(now_ / 1000);
-        if (word == kTimerChi) mem[word] = static_cast<uint32_t>(now_ / 1000 >> 32);
-        break;
-      case kPwm:
-        if (word == kPwmSta) {
-          mem[word] = (fifo_count_ == kFifoWords ? kStaFull1 : 0) |
-                      (fifo_count_ == 0 ? kStaEmpt1 : 0) |
-                      (fifo_write_error_ ? kStaWerr1 : 0) |
-                      (pwm_word_running_ ? kStaSta1 : 0);
-        }
-        break;
-      default: break;
-    }
-    Step();
+    boundary = RefreshBoundary();
   }
   if (boundary) AfterRefresh();
 }

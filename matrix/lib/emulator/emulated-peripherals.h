@@ -45,6 +45,8 @@ class EmulatedPeripherals {
   void Stored(volatile uint32_t *reg, uint32_t value);
   void Loading(volatile uint32_t *reg);
   void Advance(long nanos);
+  // The refresh thread finished a refresh.
+  void EndRefresh();
 
   void AttachPanel(const PanelWiring &wiring);
   // NULL until the matrix described its panel.
@@ -91,7 +93,7 @@ class EmulatedPeripherals {
   void StartPwmWord(uint64_t at);
   void SchedulePwm();
   bool PwmOutputHigh() const;
-  bool RefreshBoundary();  // GPLEV0 was read.
+  bool RefreshBoundary();  // Under the lock; false once finished.
   void AfterRefresh();     // Outside the lock: pictures and pacing.
 
   const Settings settings_;

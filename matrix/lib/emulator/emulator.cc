@@ -199,6 +199,10 @@ void DescribePanel(const HardwareMapping &mapping, int rows, int columns,
   Board()->AttachPanel(wiring);
 }
 
+void EndRefresh() {
+  if (EmulatedPeripherals *b = Board()) b->EndRefresh();
+}
+
 bool StartBoard(const std::string &settings) {
   Process &p = State();
   if (Board() || p.api_selected.exchange(true)) {

@@ -41,6 +41,10 @@ void AdvanceNanos(long nanos);
 void DescribePanel(const HardwareMapping &mapping, int rows, int columns,
                    int parallel, int row_address_type);
 
+// The refresh thread finished a refresh: the virtual panel takes what was
+// lit since the last one as a refresh; pictures and pacing follow.
+void EndRefresh();
+
 }  // namespace emulator
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -1,0 +1,121 @@
+// The Raspberry Pi: its peripherals through /dev/mem (or /dev/gpiomem),
+// sleeps of the kernel, waits by spinning on the system timer.
+#include "pi-platform.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "busy-wait.h"
+#include "pi-board.h"
+#include "system-files.h"
+#include "timers.h"
+
+namespace rgb_matrix {
+namespace internal {
+
+namespace {
+constexpr size_t kBlockSize = 4096;
+
+off_t PeripheralBase(RaspberryPiModel model) {
+  switch (model) {
+    case PI_MODEL_1: return 0x20000000;
+    case PI_MODEL_4: return 0xFE000000;
+    default: return 0x3F000000;
+  }
+}
+
+// Real-board mapping is allowed only on a board identified as a Raspberry Pi
+// 1 to 4: elsewhere /dev/mem at a Pi address is some other machine's memory,
+// and the Pi 5 family has its peripherals elsewhere. Says why once.
+bool RealBoardMayBeMapped() {
+  static bool allowed = false;
+  static std::once_flag decided;
+  std::call_once(decided, []() {
+    const uint32_t revision = GetPiRevision();
+    const uint32_t pi_type = (revision >> 4) & 0xFF;
+    if (revision == 0) {
+      fprintf(stderr,
+              "This machine is not identified as a Raspberry Pi (neither "
+              "/proc/cpuinfo nor the device tree gives a board revision), "
+              "so no GPIO registers are mapped.\n"
+              "To show the panel on the emulated board instead, set the "
+              "environment variable RGB_MATRIX_EMULATOR (for example "
+              "RGB_MATRIX_EMULATOR=1).\n");
+    } else if (pi_type >= 0x17 && pi_type <= 0x1a) {
+      fprintf(stderr,
+              "This is a board of the Raspberry Pi 5 family (revision %x), "
+              "whose peripherals are not at the addresses this library "
+              "drives, so no GPIO registers are mapped.\n"
+              "To show the panel on the emulated board instead, set the "
+              "environment variable RGB_MATRIX_EMULATOR (for example "
+              "RGB_MATRIX_EMULATOR=1).\n",
+              revision);
+    } else {
+      allowed = true;
+    }
+  });
+  return allowed;
+}
+
+class RaspberryPi : public Platform {
+ public:
+  uint32_t *MapBlock(off_t block_offset) override {
+    if (!RealBoardMayBeMapped()) return NULL;
+
+    const off_t base = PeripheralBase(GetPiModel());
+    int fd = open(SystemPath("/dev/mem").c_str(), O_RDWR | O_SYNC);
+    if (fd < 0) {
+      // Without root only the GPIO block is reachable, through /dev/gpiomem.
+      if (block_offset != kGpioBlockOffset) return NULL;
+      fd = open(SystemPath("/dev/gpiomem").c_str(), O_RDWR | O_SYNC);
+      if (fd < 0) return NULL;
+    }
+    void *result = mmap(NULL, kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED,
+                        fd, base + block_offset);
+    close(fd);
+    if (result == MAP_FAILED) {
+      perror("mmap error: ");
+      fprintf(stderr, "MMapping from base 0x%lx, offset 0x%lx\n",
+              static_cast<long>(base), static_cast<long>(block_offset));
+      return NULL;
+    }
+    return static_cast<uint32_t *>(result);
+  }
+
+  void Sleep(long nanos) override {
+    struct timespec ts = {static_cast<time_t>(nanos / 1000000000),
+                          static_cast<long>(nanos % 1000000000)};
+    nanosleep(&ts, NULL);
+  }
+
+  int SleepJitterMicroseconds() override {
+    return JitterAllowanceMicroseconds(GetPiModel());
+  }
+
+  void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) override {
+    while (GetMicrosecondCounter() - start_us < duration_us) {
+    }
+  }
+
+  bool RefreshThreadMayUseRealtime() override { return true; }
+
+  std::string DefaultSystemRoot() override { return ""; }
+
+  void DescribePanel(const HardwareMapping &, int, int, int, int) override {}
+
+  void EndOfRefresh() override {}
+};
+}  // namespace
+
+Platform &RaspberryPiPlatform() {
+  static Platform *const platform = new RaspberryPi;  // Outlives exit.
+  return *platform;
+}
+
+}  // namespace internal
+}  // namespace rgb_matrix
