@@ -125,21 +125,31 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
                           float pm25, float pm1, float co2) {
   std::cout << get_current_time() << " - Updating screen values..."
             << std::endl;
-  Font small, large;
-  if (!LoadStationFont(&small, station::SmallFontPath())) {
-    std::cerr << "Error loading font1!" << std::endl;
-    return;
-  }
-  if (!LoadStationFont(&large, station::LargeFontPath())) {
-    std::cerr << "Error loading font2!" << std::endl;
-    return;
-  }
   const float values[] = {pm10, pm25, pm1, co2};
   const std::string texts[] = {
       station::FixedText(pm10, 1), station::FixedText(pm25, 1),
       station::FixedText(pm1, 1), station::FixedText(co2, 0)};
   const Status statuses[] = {Pm10Status(pm10), FineParticleStatus(pm25),
                              FineParticleStatus(pm1), Co2Status(co2)};
+  // A font that opens but lacks a glyph of these texts would draw nothing
+  // of them while they are noted as shown, and nothing would repaint them
+  // once the font is whole again: it counts as a failed load.
+  std::string words, digits;
+  for (size_t i = 0; i < 4; ++i) {
+    words += statuses[i].word;
+    digits += texts[i];
+  }
+  Font small, large;
+  if (!LoadStationFont(&small, station::SmallFontPath()) ||
+      !station::FontHasGlyphs(small, words)) {
+    std::cerr << "Error loading font1!" << std::endl;
+    return;
+  }
+  if (!LoadStationFont(&large, station::LargeFontPath()) ||
+      !station::FontHasGlyphs(large, digits)) {
+    std::cerr << "Error loading font2!" << std::endl;
+    return;
+  }
   const Rows rows = LayoutRows(small, large);
 
   std::vector<ColumnClip> clips;

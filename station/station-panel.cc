@@ -15,6 +15,13 @@ void SetStationPanel(rgb_matrix::RGBMatrix::Options *options) {
   options->disable_hardware_pulsing = false;
 }
 
+bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text) {
+  for (unsigned char c : text) {
+    if (font.CharacterWidth(c) < 0) return false;
+  }
+  return true;
+}
+
 const std::string &SmallFontPath() {
   static const std::string path = StationPath("matrix/fonts/6x9.bdf");
   return path;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "graphics.h"
 #include "led-matrix.h"
 
 namespace station {
@@ -18,6 +19,12 @@ void SetStationPanel(rgb_matrix::RGBMatrix::Options *options);
 // The station's fonts, under the station root.
 const std::string &SmallFontPath();  // 6x9.bdf, every label
 const std::string &LargeFontPath();  // 9x18B.bdf, values and welcome texts
+
+// True when `font` has a glyph of its own for every character of the ASCII
+// `text` (values and status words). A font file that opens but holds no usable glyphs (0 bytes while a
+// copy is in progress, garbage, a directory) loads "successfully" and then
+// draws nothing: the programs count it as a failed load.
+bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text);
 
 // Colours of the screens; inline, so that tables of other files may copy
 // them during static initialisation.

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -24,9 +28,38 @@ using dashboard_test::PixelCanvas;
 using dashboard_test::Rgb;
 using rgb_matrix::Color;
 
-// The build tree holds matrix/fonts/, so it serves as the station root.
-const int kStationRootSet =
-    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+// The station root of this test: copies of the build tree's fonts, so that
+// a test may break one and mend it.
+class FontRoot {
+ public:
+  FontRoot() {
+    char dir[] = "/tmp/air-display-fonts-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return;
+    root_ = dir;
+    mkdir((root_ + "/matrix").c_str(), 0755);
+    mkdir((root_ + "/matrix/fonts").c_str(), 0755);
+    Restore("6x9.bdf");
+    Restore("9x18B.bdf");
+    setenv("BRIZEL_STATION_ROOT", root_.c_str(), 1);
+  }
+  ~FontRoot() {
+    if (!root_.empty()) {
+      if (system(("rm -rf '" + root_ + "'").c_str()) != 0) perror("rm");
+    }
+  }
+  // The build's font back in place (a directory there is removed first).
+  void Restore(const std::string &name) const {
+    const std::string path = root_ + "/matrix/fonts/" + name;
+    rmdir(path.c_str());
+    std::ifstream in(std::string(STATION_FONTS_ROOT) + "/matrix/fonts/" + name,
+                     std::ios::binary);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << in.rdbuf();
+  }
+
+ private:
+  std::string root_;
+};
+const FontRoot kFontRoot;
 
 const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kGreen{0, 255, 0},
     kYellow{255, 255, 0}, kOrange{255, 165, 0}, kRed{255, 0, 0};
@@ -310,6 +343,81 @@ TEST_F(DashboardScreenTest, NegativeValueShowsAsGood) {
   EXPECT_EQ("-1", data.co2_text);
   EXPECT_EQ("BON", data.pm10_status);
   EXPECT_EQ("BON", data.co2_status);
+}
+
+bool SamePixels(const PixelCanvas &a, const PixelCanvas &b) {
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      if (a.at(x, y) != b.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// A font that opens but has no glyph for the texts (a copy in progress,
+// garbage, a directory, a BDF without characters) draws nothing: it is a
+// failed load. The panel keeps what it showed, nothing is noted as shown,
+// and once the font is whole again the panel is what a fresh start shows.
+TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
+  const auto write = [](const char *content) {
+    return [content](const std::string &path) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    };
+  };
+  const struct {
+    const char *name;
+    std::function<void(const std::string &)> make;
+  } broken[] = {
+      {"0 bytes", write("")},
+      {"garbage", write("\x7f\x45LF\x02\x01\x01 not a font\n\xff\xfe")},
+      {"a directory",
+       [](const std::string &path) {
+         unlink(path.c_str());
+         mkdir(path.c_str(), 0755);
+       }},
+      {"a BDF without characters",
+       write("STARTFONT 2.1\nFONT -x\nSIZE 9 75 75\n"
+             "FONTBOUNDINGBOX 6 9 0 -2\nCHARS 0\nENDFONT\n")},
+  };
+  const struct {
+    const char *file;
+    const std::string &path;
+    const char *message;
+  } fonts[] = {
+      {"6x9.bdf", station::SmallFontPath(), "Error loading font1!\n"},
+      {"9x18B.bdf", station::LargeFontPath(), "Error loading font2!\n"},
+  };
+  PixelCanvas fresh;
+  CaptureConsole([&] {
+    setup_screen(&fresh);
+    SensorData data;
+    update_screen_values(&fresh, data, 40, 5, 60, 1600);
+  });
+  for (const auto &font : fonts) {
+    for (const auto &b : broken) {
+      SCOPED_TRACE(std::string(font.file) + " is " + b.name);
+      PixelCanvas panel;
+      SensorData data;
+      CaptureConsole([&] {
+        setup_screen(&panel);
+        update_screen_values(&panel, data, 12.5f, 25, 8, 900);
+      });
+      const PixelCanvas before = panel;
+      b.make(font.path);
+      ConsoleOutput output = CaptureConsole(
+          [&] { update_screen_values(&panel, data, 40, 5, 60, 1600); });
+      EXPECT_EQ(font.message, output.err);
+      EXPECT_TRUE(SamePixels(before, panel)) << "nothing drawn";
+      EXPECT_EQ("12.5", data.pm10_text);
+      EXPECT_EQ("AERER SVP", data.co2_status);
+      EXPECT_FLOAT_EQ(900, data.co2) << "the failed call notes nothing";
+
+      kFontRoot.Restore(font.file);
+      CaptureConsole(
+          [&] { update_screen_values(&panel, data, 40, 5, 60, 1600); });
+      EXPECT_TRUE(SamePixels(fresh, panel)) << "as a fresh start shows";
+    }
+  }
 }
 
 }  // namespace
