@@ -1,12 +1,14 @@
 #include "file-display.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "graphics.h"
 #include "station-root.h"
@@ -23,6 +25,9 @@ constexpr int kCycleSeconds = 10;
 // Longer tokens keep their first bytes: even these run far off the panel,
 // and a file without blanks must not grow the text without bound.
 constexpr size_t kMaxTokenBytes = 256;
+
+// What is read of an input file: its few numbers with room to spare.
+constexpr size_t kMaxInputBytes = 64 * 1024;
 
 // Defined here, not taken from station_screen: the scales below are built
 // during static initialisation, before other files' constants may be.
@@ -124,8 +129,27 @@ void ReadTokens(std::istream &in, std::string *const texts[], int count) {
 
 bool ReadTokens(const std::string &path, std::string *const texts[],
                 int count) {
-  std::ifstream in(path);
-  if (!in.is_open()) return false;
+  // Non-blocking, so that a FIFO without a writer cannot stop the loop; only
+  // a regular file is read, and only its first bytes (a file linked to
+  // /dev/zero or a growing log would never end).
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  std::string content(kMaxInputBytes, '\0');
+  size_t have = 0;
+  while (have < content.size()) {
+    const ssize_t n = read(fd, &content[have], content.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += n;
+  }
+  close(fd);
+  content.resize(have);
+  std::istringstream in(content);
   ReadTokens(in, texts, count);
   return true;
 }

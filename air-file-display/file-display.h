@@ -42,7 +42,9 @@ Status RateValue(Quantity quantity, const std::string &text);
 
 // Reads up to `count` whitespace-separated tokens from the file (or stream)
 // into texts[0..]; texts whose token is missing keep their content. A token
-// keeps at most its first 256 bytes. False when the file cannot be opened.
+// keeps at most its first 256 bytes, and only the first 64 KiB of a file are
+// read. False when the file cannot be opened or is not a regular file (a
+// FIFO, a device, a directory), without waiting for one.
 bool ReadTokens(const std::string &path, std::string *const texts[], int count);
 void ReadTokens(std::istream &in, std::string *const texts[], int count);
 

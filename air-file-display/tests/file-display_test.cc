@@ -3,7 +3,11 @@
 #include "file-display.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -99,6 +103,65 @@ TEST(ReadTokensTest, ReplacesOnlyTheTextsWhoseTokenIsThere) {
   std::string *const one[1] = {&kept};
   EXPECT_FALSE(ReadTokens(dir.File("missing.txt"), one, 1));
   EXPECT_EQ(kept, "kept");
+}
+
+// Runs ReadTokens on `path` in a child, so that a read that blocks or never
+// ends cannot hang the test: "blocked" when it has not ended within 5 s,
+// else "refused" (false, text kept), "read" (true) or "text changed".
+std::string ReadInChild(const std::string &path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::string text = "kept";
+    std::string *const one[1] = {&text};
+    const bool ok = ReadTokens(path, one, 1);
+    _exit(ok ? 1 : (text == "kept" ? 0 : 2));
+  }
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      if (!WIFEXITED(status)) return "crashed";
+      const char *results[] = {"refused", "read", "text changed"};
+      return results[WEXITSTATUS(status) % 3];
+    }
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return "blocked";
+}
+
+// Only a regular file is read, at once: a FIFO without a writer would block
+// the open, /dev/zero never ends, a directory holds no text.
+TEST(ReadTokensTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  program_testing::TempDir dir;
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  ASSERT_EQ(0, symlink("/dev/zero", dir.File("zero").c_str()));
+  ASSERT_EQ(0, mkdir(dir.File("directory").c_str(), 0700));
+  program_testing::WriteFile(dir.File("regular"), "12.5\n");
+  ASSERT_EQ(0, symlink("regular", dir.File("link-to-regular").c_str()));
+  const struct {
+    const char *name, *expected;
+  } cases[] = {
+      {"fifo", "refused"},    {"zero", "refused"},
+      {"directory", "refused"}, {"regular", "read"},
+      {"link-to-regular", "read"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.expected, ReadInChild(dir.File(c.name))) << c.name;
+  }
+}
+
+// A file is read up to 64 KiB: tokens beyond are not seen.
+TEST(ReadTokensTest, ReadsOnlyTheFirst64KiB) {
+  program_testing::TempDir dir;
+  const std::string path = dir.File("input.txt");
+  std::string a = "old1", b = "old2";
+  std::string *const texts[2] = {&a, &b};
+  program_testing::WriteFile(path, "7" + std::string(64 * 1024 - 2, ' ') +
+                                       " 8\n");
+  EXPECT_TRUE(ReadTokens(path, texts, 2));
+  EXPECT_EQ("7", a);
+  EXPECT_EQ("old2", b) << "the second token begins after 64 KiB";
 }
 
 class DrawScreenTest : public ::testing::Test {
