@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   rgb_matrix::Font from_memory;
-  rgb_matrix::internal::ParseBdf(&from_memory,
-                                 reinterpret_cast<const char *>(data), size);
+  const bool within_bounds = rgb_matrix::internal::ParseBdf(
+      &from_memory, reinterpret_cast<const char *>(data), size);
   if (fd >= 0 && ftruncate(fd, 0) == 0 &&
       pwrite(fd, data, size, 0) == static_cast<ssize_t>(size)) {
     rgb_matrix::Font from_file;
-    if (!from_file.LoadFont(path.c_str())) __builtin_trap();
-    if (!SameGlyphs(from_memory, from_file)) __builtin_trap();
+    if (from_file.LoadFont(path.c_str()) != within_bounds) __builtin_trap();
+    if (within_bounds && !SameGlyphs(from_memory, from_file)) __builtin_trap();
   }
 
   NullCanvas canvas;

@@ -46,8 +46,11 @@ class Font {
   Font &operator=(const Font &) = delete;
 
   // Reads a BDF file into this font, adding to or replacing the glyphs
-  // already there. False only when path is null or empty or the file cannot
-  // be opened; lines it does not understand are skipped silently.
+  // already there; lines it does not understand are skipped silently.
+  // False, the font unchanged, when path is null or empty or the file
+  // cannot be opened, and after a message on stderr when it is not a
+  // regular file (a FIFO is not waited for) or holds more than a font may:
+  // 64 MiB, 65536 glyphs, or 2^20 bitmap rows.
   bool LoadFont(const char *path);
 
   // Height in pixels (FONTBOUNDINGBOX); -1 until a font was read.

@@ -14,6 +14,12 @@ namespace internal {
 // negative height) makes no glyph.
 constexpr int kMaxGlyphHeight = 512;
 
+// What one font file may hold: glyphs (every code point of the Basic
+// Multilingual Plane once), and bitmap rows of the glyphs it starts (that
+// many glyphs 16 rows tall). Beyond either the file is refused.
+constexpr size_t kMaxFontGlyphs = 65536;
+constexpr size_t kMaxFontBitmapRows = size_t{1} << 20;
+
 // Reads the line [line, end) as sscanf reads it with the format
 // "<keyword> %d %d ..." (count conversions; "%u" when is_unsigned) and
 // returns how many values it converted before the first mismatch. A NUL
@@ -29,8 +35,9 @@ int ScanKeywordNumbers(const char *line, const char *end, const char *keyword,
 void ParseBitmapRow(const char *line, const char *end, rowbitmap_t *row);
 
 // Feeds a BDF text to the font as LoadFont feeds a file: in lines of at
-// most 1023 bytes, a longer line arriving as several pieces.
-void ParseBdf(Font *font, const char *data, size_t size);
+// most 1023 bytes, a longer line arriving as several pieces. False when the
+// text holds more than the bounds above (its lines from there on unread).
+bool ParseBdf(Font *font, const char *data, size_t size);
 
 // The glyphs of a font by code point, for tests.
 const Font::CodepointGlyphMap &FontGlyphs(const Font &font);

@@ -2,7 +2,9 @@
 // derives outline fonts.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,12 @@ namespace {
 // fgets with a 1024-byte buffer hands over at most this many bytes a line.
 constexpr size_t kMaxLinePiece = 1023;
 constexpr size_t kReadChunk = 64 * 1024;
+// Bounds of one font file, far above the station's fonts (6x9: 146 kB,
+// 1296 glyphs, 11664 bitmap rows; 9x18B: 762 glyphs, 13716 rows). Rows are
+// counted as their glyphs start, stored or not: a file of glyphs that are
+// later replaced or left unfinished costs the same work. At the bounds a
+// font holds 32 MiB of rows.
+constexpr off_t kMaxFontBytes = off_t{64} << 20;
 constexpr uint32_t kReplacementCodepoint = 0xFFFD;
 constexpr int kTopBit = kMaxFontWidth - 1;
 
@@ -145,6 +153,10 @@ class BdfParser {
  public:
   explicit BdfParser(Font *font) : font_(font) {}
 
+  // What bound the text went beyond ("" while within them); from then on
+  // its lines are not read.
+  const char *exceeded() const { return exceeded_; }
+
   static const Font::CodepointGlyphMap &Glyphs(const Font &font) {
     return font.glyphs_;
   }
@@ -152,6 +164,7 @@ class BdfParser {
   void ParseLine(const char *line, const char *end) {
     // Tests 1-4 each need their keyword's first letter; a line failing
     // them goes on to the BITMAP, bitmap row and ENDCHAR tests.
+    if (*exceeded_ != '\0') return;
     int32_t v[4];
     switch (*line) {
       case 'F':
@@ -191,6 +204,10 @@ class BdfParser {
       ++row_;
     } else if (HasPrefix(line, end, "ENDCHAR", 7)) {
       if (current_ != nullptr && row_ == current_->height) {
+        if (++glyphs_stored_ > kMaxFontGlyphs) {
+          exceeded_ = "more glyphs than a font may hold";
+          return;
+        }
         font_->glyphs_.insert_or_assign(font_->glyphs_.end(), codepoint_,
                                         std::move(current_));
       }
@@ -206,6 +223,11 @@ class BdfParser {
     row_ = -1;
     current_.reset();
     if (height < 0 || height > kMaxGlyphHeight) return;  // Malformed: skipped.
+    bitmap_rows_ += height;
+    if (bitmap_rows_ > kMaxFontBitmapRows) {
+      exceeded_ = "more glyph bitmap rows than a font may hold";
+      return;
+    }
     current_.reset(new Font::Glyph{
         template_.device_width, template_.device_height, width, height,
         x_offset, y_offset, std::vector<rowbitmap_t>(height)});
@@ -217,13 +239,17 @@ class BdfParser {
   Font::Glyph template_{0, 0, 0, 0, 0, 0, {}};
   std::unique_ptr<Font::Glyph> current_;
   int row_ = 0;
+  size_t glyphs_stored_ = 0;
+  size_t bitmap_rows_ = 0;
+  const char *exceeded_ = "";
 };
 
-void ParseBdf(Font *font, const char *data, size_t size) {
+bool ParseBdf(Font *font, const char *data, size_t size) {
   BdfParser parser(font);
   SplitLines(data, size, true, [&parser](const char *line, const char *end) {
     parser.ParseLine(line, end);
   });
+  return *parser.exceeded() == '\0';
 }
 
 const Font::CodepointGlyphMap &FontGlyphs(const Font &font) {
@@ -237,18 +263,33 @@ Font::~Font() {}
 
 bool Font::LoadFont(const char *path) {
   if (path == nullptr || *path == '\0') return false;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO or device put in the font's place must not hold
+  // the program; it is refused below.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st;
+  const char *refused = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    refused = "not a regular file";
+  } else if (st.st_size > kMaxFontBytes) {
+    refused = "larger than a font may be";
+  }
+  // Read into a font of its own: a file refused part way leaves this one
+  // as it was.
+  Font loaded;
+  loaded.font_height_ = font_height_;
+  loaded.base_line_ = base_line_;
+  internal::BdfParser parser(&loaded);
   // Whole chunks instead of one read per line; memory stays bounded
   // whatever the file's size.
   std::unique_ptr<char[]> buffer(new char[kReadChunk]);
-  internal::BdfParser parser(this);
   auto parse = [&parser](const char *line, const char *end) {
     parser.ParseLine(line, end);
   };
   size_t have = 0;
-  bool at_eof = false;
-  while (!at_eof) {
+  off_t total = 0;  // A file growing while read is read only so far.
+  bool at_eof = refused != nullptr;
+  while (!at_eof && *parser.exceeded() == '\0') {
     while (have < kReadChunk) {
       const ssize_t n = read(fd, buffer.get() + have, kReadChunk - have);
       if (n < 0 && errno == EINTR) continue;
@@ -257,12 +298,32 @@ bool Font::LoadFont(const char *path) {
         break;
       }
       have += n;
+      total += n;
+      if (total > kMaxFontBytes) {
+        refused = "larger than a font may be";
+        at_eof = true;
+        break;
+      }
     }
+    if (refused) break;
     const size_t used = SplitLines(buffer.get(), have, at_eof, parse);
     memmove(buffer.get(), buffer.get() + used, have - used);
     have -= used;
   }
   close(fd);
+  if (refused == nullptr && *parser.exceeded() != '\0') refused = parser.exceeded();
+  if (refused != nullptr) {
+    fprintf(stderr, "Font %s: %s; not loaded\n", path, refused);
+    return false;
+  }
+  font_height_ = loaded.font_height_;
+  base_line_ = loaded.base_line_;
+  if (glyphs_.empty()) {
+    glyphs_.swap(loaded.glyphs_);
+  } else {
+    for (auto &entry : loaded.glyphs_)
+      glyphs_.insert_or_assign(entry.first, std::move(entry.second));
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,6 +312,87 @@ TEST(LoadFont, FailsOnlyWithoutAReadableFile) {
   EXPECT_TRUE(other.LoadFont(garbage.path()));
   EXPECT_EQ(-1, other.height());
   EXPECT_TRUE(FontGlyphs(other).empty());
+}
+
+// A font of `glyphs` glyphs, each `height` rows of one pixel.
+std::string ManyGlyphs(int glyphs, int height) {
+  std::string rows;
+  for (int r = 0; r < height; ++r) rows += "80\n";
+  std::string bdf = "FONTBOUNDINGBOX 1 1 0 0\n";
+  for (int i = 0; i < glyphs; ++i) bdf += BdfGlyph(i, 1, 1, height, 0, 0, rows);
+  return bdf;
+}
+
+// Bounds of one font file: 65536 glyphs, 2^20 bitmap rows (counted as each
+// glyph starts), 64 MiB. At a bound the font loads; beyond it LoadFont
+// says so and the font keeps what it had.
+TEST(LoadFont, FontBeyondItsBoundsIsRefusedAndChangesNothing) {
+  const struct {
+    const char *name;
+    std::string text;
+    off_t sparse_size;  // Instead of text: a file of zeros this long.
+    const char *why;    // nullptr: loads.
+  } kCases[] = {
+      {"65536 glyphs", ManyGlyphs(65536, 1), 0, nullptr},
+      {"65537 glyphs", ManyGlyphs(65537, 1), 0, "more glyphs than a font may hold"},
+      {"2^20 rows", ManyGlyphs(2048, 512), 0, nullptr},
+      {"2^20 + 1 rows", ManyGlyphs(2048, 512) + BdfGlyph(70000, 1, 1, 1, 0, 0, "80\n"),
+       0, "more glyph bitmap rows than a font may hold"},
+      {"2^20 + 512 rows in glyphs never finished",
+       [] {
+         std::string t;
+         for (int i = 0; i < 2049; ++i) t += "BBX 1 512 0 0\n";
+         return t;
+       }(),
+       0, "more glyph bitmap rows than a font may hold"},
+      {"64 MiB", "", off_t{64} << 20, nullptr},
+      {"64 MiB + 1", "", (off_t{64} << 20) + 1, "larger than a font may be"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFile file(c.text);
+    if (c.sparse_size > 0) {
+      ASSERT_EQ(truncate(file.path(), c.sparse_size), 0);
+    }
+    Font font;
+    ParseText(&font, BdfFont(BdfGlyph(0x41000, 6, 1, 1, 0, 0, "80\n")));
+    testing::internal::CaptureStderr();
+    const bool loaded = font.LoadFont(file.path());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(6, font.CharacterWidth(0x41000));
+    if (c.why == nullptr) {
+      EXPECT_TRUE(loaded);
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(err, "Font " + std::string(file.path()) + ": " + c.why + "; not loaded\n");
+    EXPECT_EQ(9, font.height());
+    EXPECT_EQ(1u, FontGlyphs(font).size());
+  }
+}
+
+// A font replaced by a FIFO, a directory or a device is refused at once:
+// nothing waits for a writer or reads without end.
+TEST(LoadFont, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  char dir[] = "/tmp/bdf-font-test-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/6x9.bdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &path : {fifo, std::string(dir), std::string("/dev/zero")}) {
+    EXPECT_EXIT(
+        {
+          alarm(10);  // Ends a load that waits or reads for ever.
+          Font font;
+          ParseText(&font, BdfFont(BdfGlyph(65, 6, 1, 1, 0, 0, "80\n")));
+          const bool loaded = font.LoadFont(path.c_str());
+          exit(!loaded && font.CharacterWidth(65) == 6 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "Font " + path + ": not a regular file; not loaded")
+        << path;
+  }
+  unlink(fifo.c_str());
+  rmdir(dir);
 }
 
 TEST(LoadFont, AddsToTheGlyphsAlreadyThere) {
