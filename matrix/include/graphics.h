@@ -47,10 +47,10 @@ class Font {
 
   // Reads a BDF file into this font, adding to or replacing the glyphs
   // already there; lines it does not understand are skipped silently.
-  // False, the font unchanged, when path is null or empty or the file
-  // cannot be opened, and after a message on stderr when it is not a
-  // regular file (a FIFO is not waited for) or holds more than a font may:
-  // 64 MiB, 65536 glyphs, or 2^20 bitmap rows.
+  // False, the font unchanged, when path is null or empty, the file cannot
+  // be opened or is not a regular file (a FIFO is not waited for), and
+  // after a message on stderr when it holds more than a font may: 64 MiB,
+  // 65536 glyphs, or 2^20 bitmap rows.
   bool LoadFont(const char *path);
 
   // Height in pixels (FONTBOUNDINGBOX); -1 until a font was read.

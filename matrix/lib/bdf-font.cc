@@ -267,11 +267,15 @@ bool Font::LoadFont(const char *path) {
   // the program; it is refused below.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Like a file that can't be opened, and as quietly: the caller says
+  // which font it lacks.
   struct stat st;
-  const char *refused = nullptr;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    refused = "not a regular file";
-  } else if (st.st_size > kMaxFontBytes) {
+    close(fd);
+    return false;
+  }
+  const char *refused = nullptr;
+  if (st.st_size > kMaxFontBytes) {
     refused = "larger than a font may be";
   }
   // Read into a font of its own: a file refused part way leaves this one

@@ -372,8 +372,9 @@ TEST(LoadFont, FontBeyondItsBoundsIsRefusedAndChangesNothing) {
   }
 }
 
-// A font replaced by a FIFO, a directory or a device is refused at once:
-// nothing waits for a writer or reads without end.
+// A font replaced by a FIFO, a directory or a device is refused at once and
+// quietly, like a missing file: nothing waits for a writer or reads without
+// end.
 TEST(LoadFont, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   char dir[] = "/tmp/bdf-font-test-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -388,7 +389,7 @@ TEST(LoadFont, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
           const bool loaded = font.LoadFont(path.c_str());
           exit(!loaded && font.CharacterWidth(65) == 6 ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "Font " + path + ": not a regular file; not loaded")
+        ::testing::ExitedWithCode(0), "^$")
         << path;
   }
   unlink(fifo.c_str());
