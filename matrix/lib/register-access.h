@@ -13,7 +13,7 @@ namespace internal {
 // the emulated board's memory. Never changes afterwards.
 extern bool g_emulated_registers;
 
-// Implemented by the emulated board (emulator/).
+// Implemented by the emulated board.
 void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value);
 void EmulatedRegisterLoading(volatile uint32_t *reg);
 

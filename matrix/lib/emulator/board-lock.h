@@ -8,6 +8,8 @@
 #ifndef RGBMATRIX_EMULATOR_BOARD_LOCK_H
 #define RGBMATRIX_EMULATOR_BOARD_LOCK_H
 
+#include "emulator/emulator-layer.h"
+
 #include <atomic>
 #include <mutex>
 

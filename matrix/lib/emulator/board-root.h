@@ -3,6 +3,8 @@
 #ifndef RGBMATRIX_EMULATOR_BOARD_ROOT_H
 #define RGBMATRIX_EMULATOR_BOARD_ROOT_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 #include <sys/types.h>
 

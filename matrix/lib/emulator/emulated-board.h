@@ -9,6 +9,8 @@
 #ifndef RGBMATRIX_EMULATOR_EMULATED_BOARD_H
 #define RGBMATRIX_EMULATOR_EMULATED_BOARD_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 
 #include <string>

@@ -3,6 +3,8 @@
 #ifndef RGBMATRIX_EMULATOR_EMULATED_PERIPHERALS_H
 #define RGBMATRIX_EMULATOR_EMULATED_PERIPHERALS_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 #include <sys/types.h>
 

@@ -3,6 +3,8 @@
 #ifndef RGBMATRIX_EMULATOR_EMULATED_PLATFORM_H
 #define RGBMATRIX_EMULATOR_EMULATED_PLATFORM_H
 
+#include "emulator/emulator-layer.h"
+
 #include "platform.h"
 
 namespace rgb_matrix {

@@ -4,6 +4,8 @@
 #ifndef RGBMATRIX_EMULATOR_EMULATOR_H
 #define RGBMATRIX_EMULATOR_EMULATOR_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 #include <sys/types.h>
 

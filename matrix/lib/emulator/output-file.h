@@ -4,6 +4,8 @@
 #ifndef RGBMATRIX_EMULATOR_OUTPUT_FILE_H
 #define RGBMATRIX_EMULATOR_OUTPUT_FILE_H
 
+#include "emulator/emulator-layer.h"
+
 #include <string>
 
 namespace rgb_matrix {

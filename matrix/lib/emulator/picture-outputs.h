@@ -3,6 +3,8 @@
 #ifndef RGBMATRIX_EMULATOR_PICTURE_OUTPUTS_H
 #define RGBMATRIX_EMULATOR_PICTURE_OUTPUTS_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 
 #include <string>

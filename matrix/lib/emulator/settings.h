@@ -3,6 +3,8 @@
 #ifndef RGBMATRIX_EMULATOR_SETTINGS_H
 #define RGBMATRIX_EMULATOR_SETTINGS_H
 
+#include "emulator/emulator-layer.h"
+
 #include <string>
 
 namespace rgb_matrix {

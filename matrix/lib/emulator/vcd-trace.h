@@ -3,6 +3,8 @@
 #ifndef RGBMATRIX_EMULATOR_VCD_TRACE_H
 #define RGBMATRIX_EMULATOR_VCD_TRACE_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 #include <stdio.h>
 

@@ -4,6 +4,8 @@
 #ifndef RGBMATRIX_EMULATOR_VIRTUAL_PANEL_H
 #define RGBMATRIX_EMULATOR_VIRTUAL_PANEL_H
 
+#include "emulator/emulator-layer.h"
+
 #include <stdint.h>
 
 #include <condition_variable>
