@@ -122,7 +122,8 @@ static void RuntimeOptionsWrittenBack(void) {
   struct RGBLedMatrix *matrix =
       led_matrix_create_from_options_and_rt_options(&opts, &rt);
   CHECK(matrix != NULL);
-  CHECK(rt.gpio_slowdown == 1 || rt.gpio_slowdown == 2);
+  /* The default board of the emulator is a Pi 3: not a Pi 4, so slowdown 1. */
+  CHECK_INT(rt.gpio_slowdown, 1);
   CHECK_INT(rt.daemon, 0);
   CHECK_INT(rt.drop_privileges, -1);
   CHECK_INT(rt.do_gpio_init, true);

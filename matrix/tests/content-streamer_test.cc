@@ -310,6 +310,21 @@ TEST_F(StreamTest, FrameOfAnotherSizeIsSkippedAndPlaybackGoesOn) {
   EXPECT_EQ(Bytes(*playback_), Bytes(*frames_[2]));
 }
 
+// The reader takes every frame at the file header's size: a header that
+// names smaller frames than were written leaves the frames unreadable.
+TEST_F(StreamTest, FramesAreReadAtTheSizeTheFileHeaderNames) {
+  MemStreamIO io;
+  const std::string edited = SetWord(RecordedBytes(), 4, kFrameBytes - 4);
+  io.Append(edited.data(), edited.size());
+  StreamReader reader(&io);
+  playback_->Clear();
+  const std::string cleared = Bytes(*playback_);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(reader.GetNext(playback_, nullptr)) << i;
+  }
+  EXPECT_EQ(Bytes(*playback_), cleared);
+}
+
 TEST_F(StreamTest, StreamCutShortEndsAtTheLastWholeFrame) {
   const std::string stream = RecordedBytes();
   const struct {

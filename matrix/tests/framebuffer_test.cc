@@ -115,6 +115,7 @@ TEST(Framebuffer, ColourMappingPerBrightnessAndLuminance) {
       {true, 100, 128, 380},  {true, 100, 192, 998}, {true, 100, 193, 1011},
       {true, 100, 194, 1024}, {true, 50, 255, 377},  {true, 1, 255, 2},
       {true, 8, 255, 18},  // L exactly 8: the linear branch
+      {true, 8, 246, 18},  // L 7.72: 17.51 by L / 902.3, rounded up
       {false, 100, 255, 2040}, {false, 50, 255, 1016}, {false, 100, 1, 8},
       // Set on the framebuffer itself, brightness outside 1..100 takes the
       // nearest step instead of reading outside the tables.
@@ -171,6 +172,44 @@ TEST(Framebuffer, OnePwmBitWritesOnlyTheTopPlane) {
       if (i != 10 * 32) {
         EXPECT_EQ(f.word(i), 0u) << i;
       }
+    }
+  }
+}
+
+// With n PWM bits a full channel lights the top n planes only.
+TEST(Framebuffer, EachPwmBitCountWritesItsTopPlanes) {
+  const int kFullChannel[] = {1024, 1536, 1792, 1920, 1984, 2016,
+                              2032, 2040, 2044, 2046, 2047};
+  for (int bits = 1; bits <= 11; ++bits) {
+    Frame f(16, 32);
+    ASSERT_TRUE(f->SetPWMBits(bits));
+    f->SetPixel(0, 0, 255, 255, 255);
+    EXPECT_EQ(f.Channel(0, 0, 'G'), kFullChannel[bits - 1]) << bits;
+  }
+}
+
+// Each combination of luminance correction and inversion keeps a table of
+// its own: drawing under one never colours a pixel drawn under another.
+TEST(Framebuffer, EverySettingHasItsOwnColourTable) {
+  struct Case {
+    bool luminance, inverse;
+    int full, twenty;  // 11-bit values of 255 and of 20
+  } cases[] = {
+      {true, false, 2047, 18},
+      {false, false, 2040, 160},
+      {true, true, 0, 2047 - 18},
+      {false, true, 2047 - 2040, 2047 - 160},
+  };
+  Frame plain(16, 32), inverse(16, 32, 1, "RGB", true);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case &c : cases) {
+      Frame &f = c.inverse ? inverse : plain;
+      f->set_luminance_correct(c.luminance);
+      f->SetPixel(0, 0, 255, 20, 0);
+      EXPECT_EQ(f.Channel(0, 0, 'R'), c.full)
+          << c.luminance << c.inverse << " round " << round;
+      EXPECT_EQ(f.Channel(0, 0, 'G'), c.twenty)
+          << c.luminance << c.inverse << " round " << round;
     }
   }
 }

@@ -164,6 +164,8 @@ TEST(UMapper, ChainMustBeEvenAndAtLeastTwo) {
       {2, NULL},
       {3, "U-mapper: Chain (--led-chain) needs to be divisible by two\n"},
       {4, NULL},
+      {5, "U-mapper: Chain (--led-chain) needs to be divisible by two\n"},
+      {6, NULL},
   };
   for (const Case &c : kCases) {
     std::string messages;
@@ -201,6 +203,18 @@ TEST(UMapper, EachParallelChainIsItsOwnSlab) {
   EXPECT_EQ(g.outside + g.collisions, 0);
   EXPECT_EQ(MapPoint(*u, 128, 64, 0, 64), Point(64, 32));
   EXPECT_EQ(MapPoint(*u, 128, 64, 0, 127), Point(63, 32));
+}
+
+// The visible width counts whole 64-column stretches of the chain, 32
+// columns each: a chain 96 columns long shows 32, not 48.
+TEST(UMapper, VisibleWidthCountsWhole64ColumnStretches) {
+  std::string messages;
+  const PixelMapper *u = Find("U-mapper", 2, 1, NULL, &messages);
+  ASSERT_NE(u, nullptr);
+  int w = 0, h = 0;
+  EXPECT_TRUE(u->GetSizeMapping(96, 32, &w, &h));
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 64);
 }
 
 TEST(UMapper, HeightNotDivisibleByParallelIsRefused) {

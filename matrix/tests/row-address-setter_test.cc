@@ -152,6 +152,9 @@ TEST_F(RowSetterTest, AbcShiftRegisterLeavesTheHighBitAtTheRow) {
       const auto accesses = Select(&setter, row);
       const auto samples = SampleAtRisingEdges(&regs_, accesses, before, A, C);
       ASSERT_EQ(samples.size(), static_cast<size_t>(double_rows));
+      // Three stores per position, then the closing set and clear of the
+      // clock: the refresh's store count is built on these.
+      EXPECT_EQ(accesses.size(), static_cast<size_t>(3 * double_rows + 2));
       // The register as the panel holds it: each edge pushes one bit in.
       std::vector<int> reg(double_rows, -1);
       for (int s : samples) {
@@ -191,6 +194,11 @@ TEST_F(RowSetterTest, SM5266SendsTheRowToTheDriverThenDAndE) {
       clock_sets += a.reg == regs_.gpset() && a.value == A;
     }
     EXPECT_EQ(clock_sets, 16);
+    // Blank up, four stores per driver clock, blank down, then D and E:
+    // one clear, and one set where the row has either (an empty set of
+    // bits is not written).
+    EXPECT_EQ(accesses.size(), 1u + 8 * 4 + 1 + 1 + (c.direct ? 1 : 0))
+        << c.row;
     // Blank is raised before the first clock.
     EXPECT_EQ(accesses.front().reg, regs_.gpset());
     EXPECT_EQ(accesses.front().value, C);
