@@ -1,23 +1,27 @@
 // One refresh of a 128 x 64 frame into plain-memory registers, against a
-// bare loop replaying the same stores; and the cost of letting the emulated
-// board watch register accesses while it is switched off.
+// bare loop issuing as many stores to GPSET0 and GPCLR0; and the cost of
+// letting the emulated board watch register accesses while it is off.
 //
 // The frame: the station's panel (mapping "brizel_pinout", ABC shift
 // register rows, 32 double rows, 128 columns, one chain), left half white,
 // right half black, a pulse generator that does not wait; GPIO slowdown 4
 // (the station's), and 1 (the default on a Pi 1 to 3) for comparison.
-// Stores the output prescribes per double row and shown plane:
-//   white column: clear (clock, other colours) + set colours + set clock = 3
-//   black column: clear + set clock = 2 (the empty set is skipped)
-//   end of shifting: clear colours and clock = 1
-//   row address: 32 x (clear clock, data, set clock) + set + clear = 98
-//   latch: set strobe + clear strobe = 2
-// so 64 x 3 + 64 x 2 + 1 + 98 + 2 = 421 per plane and double row, each
-// times (slowdown + 1): with one PWM bit 26944 (slowdown 1) or 67360 (4)
-// stores, with 11 PWM bits 296384 or 740960.
+// Stores the output prescribes per double row and shown plane, as
+// (GPSET0, GPCLR0):
+//   white column: clear (clock, other colours), set colours, set clock (2, 1)
+//   black column: clear, set clock; the empty set is skipped          (1, 1)
+//   end of shifting: clear colours and clock                          (0, 1)
+//   row address: 32 x (clear clock, data, set clock), set, clear    (34, 64)
+//     (the data line is set for the selected row, cleared for the 31 others)
+//   latch: set strobe, clear strobe                                   (1, 1)
+// so 64 x (2, 1) + 64 x (1, 1) + (0, 1) + (34, 64) + (1, 1) = (227, 194),
+// 421 per plane and double row, each store issued slowdown + 1 times: with
+// one PWM bit 26944 (slowdown 1) or 67360 (4) stores, with 11 PWM bits
+// 296384 or 740960.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,38 +47,47 @@ using internal::Framebuffer;
 constexpr double kTargetRatio = 1.25;
 constexpr int kDoubleRows = 32;
 constexpr int kColumns = 128;
-constexpr long kStoresPerPlaneAndRow = 64 * 3 + 64 * 2 + 1 + 98 + 2;
-
-long PrescribedStores(int pwm_bits, int slowdown) {
-  return kDoubleRows * pwm_bits * kStoresPerPlaneAndRow * (slowdown + 1);
-}
 
 class NoWaitPulser : public PinPulser {
  public:
   void SendPulse(int) override {}
 };
 
-struct Store {
-  volatile uint32_t *reg;
-  uint32_t value;
+// The stores of one refresh: how many went to GPSET0 and to GPCLR0, and
+// how many elsewhere.
+struct StoreCount {
+  long set = 0, clear = 0, other = 0;
+  long total() const { return set + clear + other; }
 };
 
-// The stores of one refresh, in order.
-class StoreRecorder : public internal::RegisterWatcher {
- public:
-  void Stored(volatile uint32_t *reg, uint32_t value) override {
-    stores.push_back({reg, value});
-  }
-  std::vector<Store> stores;
-};
-
-std::vector<Store> StoresOfOneRefresh(Framebuffer *frame, GPIO *gpio) {
-  StoreRecorder recorder;
-  internal::SetRegisterWatcher(&recorder);
-  frame->DumpToMatrix(gpio, 0);
-  internal::SetRegisterWatcher(nullptr);
-  return recorder.stores;
+// The count above for this picture (see the top of the file).
+StoreCount PrescribedStores(int pwm_bits, int slowdown) {
+  const long times = static_cast<long>(kDoubleRows) * pwm_bits * (slowdown + 1);
+  StoreCount count;
+  count.set = times * 227;
+  count.clear = times * 194;
+  return count;
 }
+
+// The one place that watches register stores.
+class StoreCounter : public internal::RegisterWatcher {
+ public:
+  StoreCounter(volatile uint32_t *gpset, volatile uint32_t *gpclr)
+      : gpset_(gpset), gpclr_(gpclr) {}
+  void Stored(volatile uint32_t *reg, uint32_t) override {
+    if (reg == gpset_) {
+      ++count.set;
+    } else if (reg == gpclr_) {
+      ++count.clear;
+    } else {
+      ++count.other;
+    }
+  }
+  StoreCount count;
+
+ private:
+  volatile uint32_t *const gpset_, *const gpclr_;
+};
 
 struct Board {
   Board() {
@@ -103,6 +116,9 @@ struct Board {
     return frame;
   }
 
+  volatile uint32_t *gpset() { return gpio_block + 0x1C / 4; }
+  volatile uint32_t *gpclr() { return gpio_block + 0x28 / 4; }
+
   std::string root;
   uint32_t gpio_block[1024] = {};
   uint32_t timer[1024] = {};
@@ -119,31 +135,64 @@ Board &TheBoard() {
   return *board;
 }
 
+// The stores of one refresh of `frame`, counted by register.
+StoreCount CountStores(Framebuffer *frame, Board *board) {
+  StoreCounter counter(board->gpset(), board->gpclr());
+  internal::SetRegisterWatcher(&counter);
+  frame->DumpToMatrix(&board->gpio, 0);
+  internal::SetRegisterWatcher(nullptr);
+  return counter.count;
+}
+
 void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown,
                   bool with_target) {
   Board &board = TheBoard();
   std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits, slowdown);
-  const size_t stores = StoresOfOneRefresh(frame.get(), &board.gpio).size();
-  if (stores != static_cast<size_t>(PrescribedStores(pwm_bits, slowdown))) {
-    state.SkipWithError("store count differs from the prescribed one");
+  const StoreCount prescribed = PrescribedStores(pwm_bits, slowdown);
+  const StoreCount seen = CountStores(frame.get(), &board);
+  if (seen.set != prescribed.set || seen.clear != prescribed.clear ||
+      seen.other != 0) {
+    const std::string message =
+        "stores differ from the prescribed ones: GPSET0 " +
+        std::to_string(seen.set) + " (" + std::to_string(prescribed.set) +
+        "), GPCLR0 " + std::to_string(seen.clear) + " (" +
+        std::to_string(prescribed.clear) + "), elsewhere " +
+        std::to_string(seen.other) + " (0)";
+    state.SkipWithError(message.c_str());
     return;
   }
   for (auto _ : state) frame->DumpToMatrix(&board.gpio, 0);
-  state.counters["stores"] = stores;
+  state.counters["stores"] = seen.total();
   if (with_target) state.counters["target"] = kTargetRatio;
 }
 
-// Replays the very stores of one refresh, computed beforehand.
-void DumpToMatrixBaseline(benchmark::State &state, int pwm_bits,
-                          int slowdown) {
+// As many stores to GPSET0 and GPCLR0 as the refresh prescribes, in a bare
+// loop whose values stay in registers: nothing is read from memory. Each
+// value is stored 1 + kSlowdown times in a row, as the slowdown has it.
+template <int kSlowdown>
+void DumpToMatrixBaseline(benchmark::State &state, int pwm_bits) {
   Board &board = TheBoard();
-  std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits, slowdown);
-  const std::vector<Store> stores =
-      StoresOfOneRefresh(frame.get(), &board.gpio);
+  const StoreCount prescribed = PrescribedStores(pwm_bits, kSlowdown);
+  const long sets = prescribed.set / (kSlowdown + 1);
+  const long clears = prescribed.clear / (kSlowdown + 1);
+  const long pairs = std::min(sets, clears);
+  volatile uint32_t *const set = board.gpset();
+  volatile uint32_t *const clear = board.gpclr();
+  uint32_t value = Framebuffer::hardware_mapping()->clock;
+  benchmark::DoNotOptimize(value);
   for (auto _ : state) {
-    for (const Store &s : stores) *s.reg = s.value;
+    for (long i = 0; i < pairs; ++i) {
+      internal::StoreRegisterUnobserved<kSlowdown>(clear, value);
+      internal::StoreRegisterUnobserved<kSlowdown>(set, value);
+    }
+    for (long i = pairs; i < sets; ++i) {
+      internal::StoreRegisterUnobserved<kSlowdown>(set, value);
+    }
+    for (long i = pairs; i < clears; ++i) {
+      internal::StoreRegisterUnobserved<kSlowdown>(clear, value);
+    }
   }
-  state.counters["stores"] = stores.size();
+  state.counters["stores"] = prescribed.total();
 }
 
 // Stores and loads through the register functions with the emulated board
@@ -215,17 +264,20 @@ int main(int argc, char **argv) {
     int pwm_bits;
     int slowdown;
     const char *figure;
-  } configurations[] = {{1, 4, "BM_DumpToMatrix1Bit"},
-                        {11, 4, "BM_DumpToMatrix11Bits"},
-                        {1, 1, "BM_DumpToMatrix1BitSlowdown1"},
-                        {11, 1, "BM_DumpToMatrix11BitsSlowdown1"}};
+    void (*baseline)(benchmark::State &, int);
+  } configurations[] = {
+      {1, 4, "BM_DumpToMatrix1Bit", rgb_matrix::DumpToMatrixBaseline<4>},
+      {11, 4, "BM_DumpToMatrix11Bits", rgb_matrix::DumpToMatrixBaseline<4>},
+      {1, 1, "BM_DumpToMatrix1BitSlowdown1",
+       rgb_matrix::DumpToMatrixBaseline<1>},
+      {11, 1, "BM_DumpToMatrix11BitsSlowdown1",
+       rgb_matrix::DumpToMatrixBaseline<1>}};
   for (const auto &c : configurations) {
     const std::string figure = c.figure;
     benchmark::RegisterBenchmark(figure.c_str(), rgb_matrix::DumpToMatrix,
                                  c.pwm_bits, c.slowdown, c.slowdown == 4);
-    benchmark::RegisterBenchmark((figure + "_Baseline").c_str(),
-                                 rgb_matrix::DumpToMatrixBaseline, c.pwm_bits,
-                                 c.slowdown);
+    benchmark::RegisterBenchmark((figure + "_Baseline").c_str(), c.baseline,
+                                 c.pwm_bits);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,10 @@
 // The frame store against the plainest code doing the same memory work:
 // Clear and Fill against memset, CopyFrom and Deserialize against memcpy,
 // SetPixel over a whole frame against a loop doing the same word updates
-// without map or colour look-ups.
+// without map or colour look-ups. Each checks afterwards that the frame
+// holds what it wrote.
 #include <benchmark/benchmark.h>
 #include <string.h>
-
 
 #include "framebuffer-internal.h"
 
@@ -31,6 +31,33 @@ class StationFrame {
   // The frame's own buffer, so baselines work on the very same memory.
   gpio_bits_t *raw() { return const_cast<gpio_bits_t *>(fb_->bitplane_buffer()); }
 
+  // Whether every word of the buffer is `word`.
+  bool AllWords(gpio_bits_t word) {
+    for (size_t i = 0; i < words(); ++i) {
+      if (raw()[i] != word) return false;
+    }
+    return true;
+  }
+  // Whether the top plane of every double row lights an upper and a lower
+  // pin of the station's panel (red, green or blue of each half), and no
+  // word holds any other pin: a picture was drawn into the whole frame.
+  bool TopPlanesLit() {
+    const gpio_bits_t upper = (1u << 11) | (1u << 27) | (1u << 7);
+    const gpio_bits_t lower = (1u << 21) | (1u << 19) | (1u << 10);
+    for (size_t i = 0; i < words(); ++i) {
+      if (raw()[i] & ~(upper | lower)) return false;
+    }
+    for (int row = 0; row < kRows / 2; ++row) {
+      const gpio_bits_t *top =
+          raw() + (static_cast<size_t>(row) * kBitPlanes + kBitPlanes - 1) *
+                      kColumns;
+      gpio_bits_t any = 0;
+      for (int x = 0; x < kColumns; ++x) any |= top[x];
+      if (!(any & upper) || !(any & lower)) return false;
+    }
+    return true;
+  }
+
  private:
   PixelDesignatorMap *map_ = NULL;
   Framebuffer *fb_;
@@ -42,10 +69,12 @@ void SetBytes(benchmark::State &state, size_t bytes) {
 
 void BM_Clear(benchmark::State &state) {
   StationFrame f;
+  f.fb()->Fill(255, 255, 255);
   for (auto _ : state) {
     f.fb()->Clear();
     benchmark::ClobberMemory();
   }
+  if (!f.AllWords(0)) state.SkipWithError("Clear left lit words");
   SetBytes(state, f.fb()->buffer_size());
   state.counters["target"] = 1.05;
 }
@@ -65,9 +94,13 @@ BENCHMARK(BM_Clear_Baseline);
 void BM_Fill(benchmark::State &state) {
   StationFrame f;
   for (auto _ : state) {
-    f.fb()->Fill(255, 128, 7);
+    f.fb()->Fill(255, 255, 255);
     benchmark::ClobberMemory();
   }
+  // White lights all six colour pins in every plane.
+  const gpio_bits_t white = (1u << 11) | (1u << 27) | (1u << 7) | (1u << 21) |
+                            (1u << 19) | (1u << 10);
+  if (!f.AllWords(white)) state.SkipWithError("Fill left other words");
   SetBytes(state, f.fb()->buffer_size());
   state.counters["target"] = 1.3;
 }
@@ -84,6 +117,11 @@ void BM_Fill_Baseline(benchmark::State &state) {
 }
 BENCHMARK(BM_Fill_Baseline);
 
+// Whether the two frames hold the same words.
+bool SameWords(StationFrame *a, StationFrame *b) {
+  return memcmp(a->raw(), b->raw(), a->fb()->buffer_size()) == 0;
+}
+
 void BM_CopyFrom(benchmark::State &state) {
   StationFrame from, to;
   from.fb()->Fill(1, 2, 3);
@@ -91,6 +129,7 @@ void BM_CopyFrom(benchmark::State &state) {
     to.fb()->CopyFrom(from.fb());
     benchmark::ClobberMemory();
   }
+  if (!SameWords(&from, &to)) state.SkipWithError("CopyFrom copied nothing");
   SetBytes(state, from.fb()->buffer_size());
   state.counters["target"] = 1.1;
 }
@@ -117,9 +156,13 @@ void BM_Deserialize(benchmark::State &state) {
   const char *data;
   size_t len;
   from.fb()->Serialize(&data, &len);
+  bool ok = true;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(to.fb()->Deserialize(data, len));
+    ok &= to.fb()->Deserialize(data, len);
     benchmark::ClobberMemory();
+  }
+  if (!ok || !SameWords(&from, &to)) {
+    state.SkipWithError("Deserialize refused the frame or copied nothing");
   }
   SetBytes(state, len);
   state.counters["target"] = 1.1;
@@ -147,16 +190,34 @@ void BM_SetPixel(benchmark::State &state) {
     ++k;
     benchmark::ClobberMemory();
   }
+  if (!f.TopPlanesLit()) state.SkipWithError("SetPixel drew no picture");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows *
                           kColumns);
   state.counters["target"] = 1.5;
 }
 BENCHMARK(BM_SetPixel);
 
-// The same 11 read-modify-write word updates per pixel, with the word index
-// and pins computed in place and the 8-bit value used as the 11-bit one.
-// Pixel by pixel, as SetPixel works: the empty asm keeps the compiler from
-// batching neighbouring pixels into vector stores.
+// SetPixel's work once the map and the colour tables have been read: the
+// 11 read-modify-write updates of one pixel's words, from the masks it is
+// handed (its three pins and the mask that clears them) and the 11-bit
+// channel values packed into one argument, so that all arguments arrive in
+// registers. Out of line and called once per pixel, as SetPixel is.
+__attribute__((noinline)) void UpdatePixelWords(gpio_bits_t *word,
+                                                gpio_bits_t mask,
+                                                gpio_bits_t r_pin,
+                                                gpio_bits_t g_pin,
+                                                gpio_bits_t b_pin,
+                                                uint64_t rgb) {
+  const uint32_t r = rgb & 0xffff, g = (rgb >> 16) & 0xffff, b = rgb >> 32;
+  for (int p = 0; p < kBitPlanes; ++p, word += kColumns) {
+    *word = (*word & mask) | ((0u - ((r >> p) & 1u)) & r_pin) |
+            ((0u - ((g >> p) & 1u)) & g_pin) | ((0u - ((b >> p) & 1u)) & b_pin);
+  }
+}
+
+// The same picture as BM_SetPixel, the 8-bit value standing in for the
+// 11-bit one; the word index and pins of the station's panel computed in
+// place.
 void BM_SetPixel_Baseline(benchmark::State &state) {
   StationFrame f;
   int k = 0;
@@ -169,21 +230,18 @@ void BM_SetPixel_Baseline(benchmark::State &state) {
       const gpio_bits_t g_pin = upper ? 1u << 27 : 1u << 19;
       const gpio_bits_t b_pin = upper ? 1u << 7 : 1u << 10;
       const gpio_bits_t mask = ~(r_pin | g_pin | b_pin);
+      gpio_bits_t *const row = planes + (y % (kRows / 2)) * kBitPlanes * kColumns;
       for (int x = 0; x < kColumns; ++x) {
-        const uint32_t r = Shade(x, y, k) << 3, g = Shade(y, x, k) << 3,
-                       b = Shade(x, x, k) << 3;
-        gpio_bits_t *word =
-            planes + (y % (kRows / 2)) * kBitPlanes * kColumns + x;
-        for (int p = 0; p < kBitPlanes; ++p, word += kColumns) {
-          *word = (*word & mask) | ((0u - ((r >> p) & 1u)) & r_pin) |
-                  ((0u - ((g >> p) & 1u)) & g_pin) |
-                  ((0u - ((b >> p) & 1u)) & b_pin);
-        }
+        const uint64_t rgb = (uint64_t{Shade(x, y, k)} << 3) |
+                             (uint64_t{Shade(y, x, k)} << 19) |
+                             (uint64_t{Shade(x, x, k)} << 35);
+        UpdatePixelWords(row + x, mask, r_pin, g_pin, b_pin, rgb);
       }
     }
     ++k;
     benchmark::ClobberMemory();
   }
+  if (!f.TopPlanesLit()) state.SkipWithError("the baseline drew no picture");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows *
                           kColumns);
 }

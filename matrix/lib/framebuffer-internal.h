@@ -135,6 +135,9 @@ class Framebuffer {
   void InitDefaultDesignator(int x, int y, const char *led_sequence,
                              PixelDesignator *d);
   inline gpio_bits_t *ValueAt(int double_row, int column, int bit);
+  // DumpToMatrix's loop, storing through `out` (a GPIO or plain pins).
+  template <class Pins>
+  void DumpPlanes(Pins out, GPIO *io, int pwm_low_bit);
 
   Framebuffer(const Framebuffer &) = delete;
   Framebuffer &operator=(const Framebuffer &) = delete;

@@ -131,17 +131,61 @@ void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
   }
 }
 
+namespace {
+// The pins as the output loop drives them when nothing observes the stores:
+// plain volatile stores, each issued 1 + kSlowdown times, unrolled.
+template <int kSlowdown>
+class UnobservedPins {
+ public:
+  explicit UnobservedPins(const GPIO &io)
+      : set_(io.set_register()), clear_(io.clear_register()) {}
+  void SetBits(gpio_bits_t value) {
+    if (value) StoreRegisterUnobserved<kSlowdown>(set_, value);
+  }
+  void ClearBits(gpio_bits_t value) {
+    if (value) StoreRegisterUnobserved<kSlowdown>(clear_, value);
+  }
+  void WriteMaskedBits(gpio_bits_t value, gpio_bits_t mask) {
+    ClearBits(~value & mask);
+    SetBits(value & mask);
+  }
+
+ private:
+  volatile uint32_t *const set_;
+  volatile uint32_t *const clear_;
+};
+}  // namespace
+
+// One test of the observation flag per refresh; the stores are the same
+// either way.
 void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
+  if (!RegistersObserved()) {
+    switch (io->slowdown()) {
+      case 0: return DumpPlanes(UnobservedPins<0>(*io), io, pwm_low_bit);
+      case 1: return DumpPlanes(UnobservedPins<1>(*io), io, pwm_low_bit);
+      case 2: return DumpPlanes(UnobservedPins<2>(*io), io, pwm_low_bit);
+      case 3: return DumpPlanes(UnobservedPins<3>(*io), io, pwm_low_bit);
+      case 4: return DumpPlanes(UnobservedPins<4>(*io), io, pwm_low_bit);
+      case 5: return DumpPlanes(UnobservedPins<5>(*io), io, pwm_low_bit);
+      default: break;
+    }
+  }
+  DumpPlanes(io->OutputCopy(), io, pwm_low_bit);
+}
+
+template <class Pins>
+void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
   const HardwareMapping &h = *hardware_mapping_;
   const gpio_bits_t color_clk_mask = ColourBits(h, parallel_) | h.clock;
   const gpio_bits_t clock = h.clock;
   const gpio_bits_t strobe = h.strobe;
   const int start_bit = std::max(pwm_low_bit, kBitPlanes - pwm_bits_);
   const int even_rows = (double_rows_ + 1) / 2;
-  GPIO out = io->OutputCopy();
   RowAddressSetter *const row_setter = row_setter_;
+  // Inlined on the loop's own pins: it stores on every plane.
+  const ABCShiftRegisterRowAddressSetter *const abc_setter =
+      dynamic_cast<const ABCShiftRegisterRowAddressSetter *>(row_setter);
   PinPulser *const pulser = sOutputEnablePulser;
-
   for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
     int d_row = row_loop;
     if (scan_mode_ == 1) {  // Interlaced: even rows first, then odd ones.
@@ -161,7 +205,11 @@ void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
       out.ClearBits(color_clk_mask);
 
       pulser->WaitPulseFinished();
-      row_setter->SetRowAddress(io, d_row);
+      if (abc_setter) {
+        abc_setter->Shift(out, d_row);
+      } else {
+        row_setter->SetRowAddress(io, d_row);
+      }
       out.SetBits(strobe);
       out.ClearBits(strobe);
       pulser->SendPulse(b);

@@ -59,6 +59,12 @@ class GPIO {
     return copy;
   }
 
+  // For output loops that store without observation (RegistersObserved()
+  // false), specialised on the slowdown.
+  int slowdown() const { return slowdown_; }
+  volatile uint32_t *set_register() const { return gpio_set_bits_low_; }
+  volatile uint32_t *clear_register() const { return gpio_clr_bits_low_; }
+
  private:
   inline gpio_bits_t ReadRegisters() const {
     return internal::LoadRegister(gpio_read_bits_low_);

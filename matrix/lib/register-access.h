@@ -50,8 +50,34 @@ inline void StoreRegisterRepeated(volatile uint32_t *reg, uint32_t value,
     ObservedRepeatedStore(reg, value, repeats);
     return;
   }
-  *reg = value;
-  for (int i = 0; i < repeats; ++i) *reg = value;
+  // Straight-line stores entered at the count (the slowdown, 0 to 5, is
+  // fixed per process, so the jump is predicted); a loop for the rest.
+  switch (repeats) {
+    default:
+      for (int i = 5; i < repeats; ++i) *reg = value;
+      [[fallthrough]];
+    case 5: *reg = value; [[fallthrough]];
+    case 4: *reg = value; [[fallthrough]];
+    case 3: *reg = value; [[fallthrough]];
+    case 2: *reg = value; [[fallthrough]];
+    case 1: *reg = value; [[fallthrough]];
+    case 0: *reg = value;
+  }
+}
+
+// Whether accesses are observed (the emulated board, or a watcher). A hot
+// output loop tests this once and, when false, stores with
+// StoreRegisterUnobserved: the plain volatile stores of a real board.
+inline bool RegistersObserved() {
+  return __builtin_expect(g_emulated_registers, false);
+}
+
+// `value` stored 1 + kRepeats times in a row, unrolled; only where
+// RegistersObserved() was found false.
+template <int kRepeats>
+inline void StoreRegisterUnobserved(volatile uint32_t *reg, uint32_t value) {
+#pragma GCC unroll 8
+  for (int i = 0; i <= kRepeats; ++i) *reg = value;
 }
 
 inline uint32_t LoadRegister(volatile uint32_t *reg) {

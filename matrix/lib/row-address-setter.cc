@@ -65,23 +65,9 @@ void DirectABCDLineRowAddressSetter::SetRowAddress(GPIO *io, int row) {
   last_row_ = row;
 }
 
-// Shifts the whole register on every call, a repeated row too: its state is
-// never assumed.
 void ABCShiftRegisterRowAddressSetter::SetRowAddress(GPIO *io, int row) {
   GPIO out = io->OutputCopy();  // Called for every plane: kept lean.
-  const gpio_bits_t clock = clock_, data = data_;
-  const int selected = double_rows_ - 1 - row;
-  for (int activate = 0; activate < double_rows_; ++activate) {
-    out.ClearBits(clock);
-    if (activate == selected) {
-      out.SetBits(data);
-    } else {
-      out.ClearBits(data);
-    }
-    out.SetBits(clock);
-  }
-  out.SetBits(clock);
-  out.ClearBits(clock);
+  Shift(out, row);
   last_row_ = row;
 }
 

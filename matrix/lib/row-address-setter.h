@@ -76,11 +76,33 @@ class DirectABCDLineRowAddressSetter : public RowAddressSetter {
 };
 
 // Type 3: A clocks a shift register, C is its data; the row's bit is high.
+// Shifts the whole register on every call, a repeated row too: its state is
+// never assumed. The refresh loop calls Shift on its own pins (see
+// framebuffer-output.cc), as this is the one scheme that stores on every plane.
 class ABCShiftRegisterRowAddressSetter : public ClockedRowAddressSetter {
  public:
   ABCShiftRegisterRowAddressSetter(int double_rows, const HardwareMapping &h)
       : ClockedRowAddressSetter(double_rows, h.a, h.c) {}
   void SetRowAddress(GPIO *io, int row) override;
+
+  // The stores of SetRowAddress on `out`: a GPIO, or anything with its
+  // SetBits and ClearBits.
+  template <class Pins>
+  void Shift(Pins &out, int row) const {
+    const gpio_bits_t clock = clock_, data = data_;
+    const int selected = double_rows_ - 1 - row;
+    for (int activate = 0; activate < double_rows_; ++activate) {
+      out.ClearBits(clock);
+      if (activate == selected) {
+        out.SetBits(data);
+      } else {
+        out.ClearBits(data);
+      }
+      out.SetBits(clock);
+    }
+    out.SetBits(clock);
+    out.ClearBits(clock);
+  }
 };
 
 // Type 4: C, B, A drive an SM5266 row driver (blank, data, clock); D and E
