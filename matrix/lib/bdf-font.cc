@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "bdf-font-internal.h"
@@ -47,7 +48,7 @@ int HexValue(char c) {
 
 // One %d or %u conversion as the C library does it: leading white space,
 // an optional sign, at least one decimal digit; strtol/strtoul range rules
-// on a 64-bit long, then the low 32 bits.
+// on this system's long, then the low 32 bits.
 bool ScanNumber(const char *&p, const char *end, bool is_unsigned,
                 int32_t *value) {
   while (p < end && IsScanSpace(*p)) ++p;
@@ -64,11 +65,18 @@ bool ScanNumber(const char *&p, const char *end, bool is_unsigned,
     if (magnitude > (UINT64_MAX - digit) / 10) overflow = true;
     magnitude = magnitude * 10 + digit;
   }
+  // long is 32 bits on 32-bit ARM, 64 bits on 64-bit systems.
+  constexpr uint64_t kUnsignedLongMax = std::numeric_limits<unsigned long>::max();
+  constexpr uint64_t kLongMax = std::numeric_limits<long>::max();
   uint64_t result;
   if (is_unsigned) {
-    result = overflow ? UINT64_MAX : (negative ? 0 - magnitude : magnitude);
+    if (overflow || magnitude > kUnsignedLongMax) {
+      result = kUnsignedLongMax;
+    } else {
+      result = negative ? kUnsignedLongMax - magnitude + 1 : magnitude;
+    }
   } else {
-    const uint64_t limit = negative ? (uint64_t{1} << 63) : INT64_MAX;
+    const uint64_t limit = negative ? kLongMax + 1 : kLongMax;
     if (overflow || magnitude > limit) magnitude = limit;
     result = negative ? 0 - magnitude : magnitude;
   }

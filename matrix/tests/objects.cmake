@@ -24,9 +24,15 @@ endif()
 # The stream tests run on stream-object.o; the library resolves the rest.
 station_link_object(content-streamer_test stream-object)
 get_target_property(stream_object stream-object OBJECT_FILE)
+# size_t as the demangler spells it: unsigned int on 32-bit systems.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(size_type "unsigned int")
+else()
+  set(size_type "unsigned long")
+endif()
 add_test(NAME stream-object-references
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECT=${stream_object}
-    "-DALLOWED=rgb_matrix::FrameCanvas::Serialize(char const**, unsigned long*) const|rgb_matrix::FrameCanvas::Deserialize(char const*, unsigned long)"
+    "-DALLOWED=rgb_matrix::FrameCanvas::Serialize(char const**, ${size_type}*) const|rgb_matrix::FrameCanvas::Deserialize(char const*, ${size_type})"
     -P ${CMAKE_CURRENT_LIST_FILE})
 
 # What the C drawing functions draw, on c-binding-object.o.

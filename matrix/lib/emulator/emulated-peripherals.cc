@@ -145,7 +145,7 @@ void EmulatedPeripherals::EndRefresh() {
   if (boundary) AfterRefresh();
 }
 
-void EmulatedPeripherals::Advance(long nanos) {
+void EmulatedPeripherals::Advance(int64_t nanos) {
   if (nanos <= 0) return;
   Inside inside(&lock_);
   now_ += nanos;

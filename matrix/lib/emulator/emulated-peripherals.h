@@ -46,7 +46,7 @@ class EmulatedPeripherals {
   // Register accesses, from any thread.
   void Stored(volatile uint32_t *reg, uint32_t value);
   void Loading(volatile uint32_t *reg);
-  void Advance(long nanos);
+  void Advance(int64_t nanos);
   // The refresh thread finished a refresh.
   void EndRefresh();
 

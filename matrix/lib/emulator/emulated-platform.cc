@@ -22,7 +22,7 @@ class EmulatedBoard : public Platform {
 
   void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) override {
     const uint32_t elapsed = GetMicrosecondCounter() - start_us;
-    if (elapsed < duration_us) AdvanceNanos((duration_us - elapsed) * 1000L);
+    if (elapsed < duration_us) AdvanceNanos(int64_t{duration_us - elapsed} * 1000);
   }
 
   // The emulated board paces itself and shares the machine with other

@@ -182,7 +182,7 @@ uint32_t *MapBlock(off_t block_offset) {
   return block;
 }
 
-void AdvanceNanos(long nanos) {
+void AdvanceNanos(int64_t nanos) {
   if (EmulatedPeripherals *b = Board()) b->Advance(nanos);
 }
 

@@ -33,7 +33,7 @@ uint32_t *MapBlock(off_t block_offset);
 
 // Sleeping and busy-waiting on the emulated board advance virtual time by
 // exactly this much (and cost no real time).
-void AdvanceNanos(long nanos);
+void AdvanceNanos(int64_t nanos);
 
 // The panel the matrix options describe, told by the matrix when it
 // attaches its GPIO (before the pins are set up): the virtual panel takes
