@@ -1,14 +1,14 @@
 #include "dashboard-program.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
 
-#include "dashboard-common.h"
 #include "dashboard-screen.h"
 #include "sensor-readings.h"
 #include "station-database.h"
+#include "station-options.h"
+#include "stop-signal.h"
 
 namespace air_display {
 
@@ -44,8 +44,7 @@ void list_database_tables(sqlite3 *db) {
 int RunAirDisplay(const std::string &db_path) {
   std::cout << "===== Starting Brizel Display Program =====" << std::endl;
   LogLine(" - Program started");
-  signal(SIGINT, signal_handler);
-  signal(SIGTERM, signal_handler);
+  station::CatchStopSignals(signal_handler);
 
   LogLine(" - Opening SQLite database at " + db_path);
   sqlite3 *db = station::OpenStationDatabase(db_path);

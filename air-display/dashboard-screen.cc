@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "canvas-region.h"
-#include "dashboard-common.h"
+#include "dashboard-layout.h"
 #include "graphics.h"
+#include "screen-style.h"
 #include "sensor-readings.h"
+#include "station-rating.h"
 
 namespace air_display {
 
@@ -17,59 +19,31 @@ using rgb_matrix::Font;
 namespace {
 
 using station::kBlack;
-using station::kGreen;
-using station::kOrange;
-using station::kRed;
-using station::kYellow;
+using station::kDashboardQuadrants;
+using station::kQuadrantWidth;
+using station::Rating;
 const Color &kLabelColor = station::kCyan;
 const Color &kValueColor = station::kWhite;
 
-constexpr int kBottomBand = 33;  // Rows from the top band to the bottom one.
-constexpr int kQuadrantWidth = 64;
-
-// One quadrant: where it is, what it logs, and where SensorData keeps what
-// it shows.
-struct Quadrant {
-  const char *name;   // In the log lines.
-  const char *label;  // UTF-8.
-  int x;
-  int band;  // 0 or kBottomBand.
+// Where SensorData keeps what a quadrant shows, in the order of
+// kDashboardQuadrants.
+struct Shown {
   float SensorData::*value;
   std::string SensorData::*text;
   std::string SensorData::*status;
   Color SensorData::*color;
 };
 
-const Quadrant kQuadrants[] = {
-    {"PM10", "PM10 \u00b5g/m\u00b3", 0, 0, &SensorData::pm10,
-     &SensorData::pm10_text, &SensorData::pm10_status, &SensorData::pm10_color},
-    {"PM2.5", "PM2.5 \u00b5g/m\u00b3", 64, 0, &SensorData::pm25,
-     &SensorData::pm25_text, &SensorData::pm25_status, &SensorData::pm25_color},
-    {"PM1", "PM1 \u00b5g/m\u00b3", 0, kBottomBand, &SensorData::pm1,
-     &SensorData::pm1_text, &SensorData::pm1_status, &SensorData::pm1_color},
-    {"CO2", "CO\u2082 ppm", 64, kBottomBand, &SensorData::co2,
-     &SensorData::co2_text, &SensorData::co2_status, &SensorData::co2_color},
+const Shown kShown[4] = {
+    {&SensorData::pm10, &SensorData::pm10_text, &SensorData::pm10_status,
+     &SensorData::pm10_color},
+    {&SensorData::pm25, &SensorData::pm25_text, &SensorData::pm25_status,
+     &SensorData::pm25_color},
+    {&SensorData::pm1, &SensorData::pm1_text, &SensorData::pm1_status,
+     &SensorData::pm1_color},
+    {&SensorData::co2, &SensorData::co2_text, &SensorData::co2_status,
+     &SensorData::co2_color},
 };
-
-// Baselines of the three rows of the top band, from the fonts' boxes.
-struct Rows {
-  int label, value, status;
-};
-
-Rows LayoutRows(const Font &small, const Font &large) {
-  Rows rows;
-  rows.label = small.baseline() - 1;
-  rows.value = large.baseline() + rows.label + 1;
-  rows.status = rows.label + rows.value + 4;
-  return rows;
-}
-
-Status Classify(float value, float good, float moderate, float degraded) {
-  if (value < good) return {"BON", kGreen};
-  if (value < moderate) return {"MOYEN", kYellow};
-  if (value < degraded) return {"DEGRADE", kOrange};
-  return {"MAUVAIS", kRed};
-}
 
 bool SameColor(const Color &a, const Color &b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
@@ -84,33 +58,19 @@ struct Element {
   Color color;
 };
 
-bool LoadStationFont(Font *font, const std::string &path) {
-  return font->LoadFont(path.c_str());
-}
-
 }  // namespace
-
-Status Pm10Status(float pm10) { return Classify(pm10, 15, 30, 75); }
-
-Status FineParticleStatus(float pm) { return Classify(pm, 10, 20, 50); }
-
-Status Co2Status(float co2) {
-  if (co2 < 800) return {"BON", kGreen};
-  if (co2 < 1500) return {"AERER SVP", kOrange};
-  return {"AERER VITE", kRed};
-}
 
 void setup_screen(Canvas *canvas) {
   std::cout << get_current_time() << " - Setting up initial screen layout..."
             << std::endl;
   canvas->Clear();
   Font small;
-  if (!LoadStationFont(&small, station::SmallFontPath())) {
+  if (!small.LoadFont(station::SmallFontPath().c_str())) {
     std::cerr << "Error loading font!" << std::endl;
     return;
   }
   const int label_y = small.baseline() - 1;
-  for (const Quadrant &q : kQuadrants) {
+  for (const station::DashboardQuadrant &q : kDashboardQuadrants) {
     rgb_matrix::DrawText(canvas, small, q.x, label_y + q.band, kLabelColor,
                          &kBlack, q.label, 0);
     std::cout << "  Drew " << q.name << " label" << std::endl;
@@ -126,11 +86,13 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   std::cout << get_current_time() << " - Updating screen values..."
             << std::endl;
   const float values[] = {pm10, pm25, pm1, co2};
-  const std::string texts[] = {
-      station::FixedText(pm10, 1), station::FixedText(pm25, 1),
-      station::FixedText(pm1, 1), station::FixedText(co2, 0)};
-  const Status statuses[] = {Pm10Status(pm10), FineParticleStatus(pm25),
-                             FineParticleStatus(pm1), Co2Status(co2)};
+  std::string texts[4];
+  Rating statuses[4];
+  for (size_t i = 0; i < 4; ++i) {
+    const station::Quantity quantity = kDashboardQuadrants[i].quantity;
+    texts[i] = station::ValueText(quantity, values[i]);
+    statuses[i] = station::Rate(quantity, values[i]);
+  }
   // A font that opens but lacks a glyph of these texts would draw nothing
   // of them while they are noted as shown, and nothing would repaint them
   // once the font is whole again: it counts as a failed load.
@@ -140,20 +102,20 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
     digits += texts[i];
   }
   Font small, large;
-  if (!LoadStationFont(&small, station::SmallFontPath()) ||
+  if (!small.LoadFont(station::SmallFontPath().c_str()) ||
       !station::FontHasGlyphs(small, words)) {
     std::cerr << "Error loading font1!" << std::endl;
     return;
   }
-  if (!LoadStationFont(&large, station::LargeFontPath()) ||
+  if (!large.LoadFont(station::LargeFontPath().c_str()) ||
       !station::FontHasGlyphs(large, digits)) {
     std::cerr << "Error loading font2!" << std::endl;
     return;
   }
-  const Rows rows = LayoutRows(small, large);
+  const station::DashboardRows rows = station::LayoutRows(small, large);
 
   std::vector<ColumnClip> clips;
-  for (const Quadrant &q : kQuadrants) {
+  for (const station::DashboardQuadrant &q : kDashboardQuadrants) {
     clips.emplace_back(canvas, q.x, q.x + kQuadrantWidth);
   }
   std::vector<Rect> repainted;
@@ -170,8 +132,8 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   };
 
   for (size_t i = 0; i < 4; ++i) {
-    const Quadrant &q = kQuadrants[i];
-    std::string &shown_text = data.*q.text;
+    const station::DashboardQuadrant &q = kDashboardQuadrants[i];
+    std::string &shown_text = data.*kShown[i].text;
     if (texts[i] != shown_text) {
       std::cout << "  Updating " << q.name << " value from " << shown_text
                 << " to " << texts[i] << std::endl;
@@ -180,8 +142,8 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
               shown_text);
       shown_text = texts[i];
     }
-    std::string &shown_status = data.*q.status;
-    Color &shown_color = data.*q.color;
+    std::string &shown_status = data.*kShown[i].status;
+    Color &shown_color = data.*kShown[i].color;
     if (statuses[i].word != shown_status ||
         !SameColor(statuses[i].color, shown_color)) {
       std::cout << "  Updating " << q.name << " status to " << statuses[i].word
@@ -196,13 +158,14 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
 
   if (!repainted.empty()) {
     for (size_t i = 0; i < 4; ++i) {
-      const Quadrant &q = kQuadrants[i];
+      const station::DashboardQuadrant &q = kDashboardQuadrants[i];
+      const Shown &shown = kShown[i];
       const Element on_screen[] = {
           {&clips[i], &small, q.x, rows.label + q.band, q.label, kLabelColor},
-          {&clips[i], &large, q.x, rows.value + q.band, (data.*q.text).c_str(),
-           kValueColor},
+          {&clips[i], &large, q.x, rows.value + q.band,
+           (data.*shown.text).c_str(), kValueColor},
           {&clips[i], &small, q.x, rows.status + q.band,
-           (data.*q.status).c_str(), data.*q.color},
+           (data.*shown.status).c_str(), data.*shown.color},
       };
       for (const Element &e : on_screen) {
         const Rect box = TextBox(*e.clip, *e.font, e.x, e.y, e.text);
@@ -216,7 +179,7 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
       }
     }
   }
-  for (size_t i = 0; i < 4; ++i) data.*kQuadrants[i].value = values[i];
+  for (size_t i = 0; i < 4; ++i) data.*kShown[i].value = values[i];
 }
 
 }  // namespace air_display

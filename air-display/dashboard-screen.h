@@ -18,17 +18,6 @@ struct SensorData {
   rgb_matrix::Color pm10_color, pm25_color, pm1_color, co2_color;
 };
 
-struct Status {
-  const char *word;
-  rgb_matrix::Color color;
-};
-
-// The French air-quality word and its colour for each quantity. A value
-// that passes no test (NaN) gets the worst class.
-Status Pm10Status(float pm10);
-Status FineParticleStatus(float pm);  // PM2.5 and PM1.
-Status Co2Status(float co2);
-
 // Clears the canvas and paints the four labels.
 void setup_screen(rgb_matrix::Canvas *canvas);
 

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
+#include "dashboard-layout.h"
 #include "graphics.h"
+#include "screen-style.h"
+#include "station-options.h"
 #include "station-root.h"
-#include "station-screen.h"
+#include "stop-signal.h"
+#include "welcome-picture.h"
 
 namespace air_file_display {
 
@@ -29,43 +34,6 @@ constexpr size_t kMaxTokenBytes = 256;
 // What is read of an input file: its few numbers with room to spare.
 constexpr size_t kMaxInputBytes = 64 * 1024;
 
-// Defined here, not taken from station_screen: the scales below are built
-// during static initialisation, before other files' constants may be.
-const rgb_matrix::Color kGreen(0, 255, 0);
-const rgb_matrix::Color kYellow(255, 255, 0);
-const rgb_matrix::Color kOrange(255, 165, 0);
-const rgb_matrix::Color kRed(255, 0, 0);
-
-const Status kParticulateWords[4] = {{"BON", kGreen},
-                                     {"MOYEN", kYellow},
-                                     {"DEGRADE", kOrange},
-                                     {"MAUVAIS", kRed}};
-const Status kCo2Words[3] = {
-    {"BON", kGreen}, {"AERER SVP", kOrange}, {"AERER VITE", kRed}};
-
-// Words in rising order; a value below limits[i] gets words[i], one at or
-// above the last limit the last word.
-struct StatusScale {
-  int levels;
-  float limits[3];
-  const Status *words;
-};
-
-const StatusScale kPm10Scale = {4, {15, 30, 75}, kParticulateWords};
-const StatusScale kFinePmScale = {4, {10, 20, 50}, kParticulateWords};
-const StatusScale kCo2Scale = {3, {800, 1500}, kCo2Words};
-
-const StatusScale &ScaleOf(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::kPm10:
-      return kPm10Scale;
-    case Quantity::kCo2:
-      return kCo2Scale;
-    default:
-      return kFinePmScale;
-  }
-}
-
 bool ReadToken(std::istream &in, std::string *token) {
   int c;
   while ((c = in.get()) != EOF && std::isspace(c)) {
@@ -78,21 +46,10 @@ bool ReadToken(std::istream &in, std::string *token) {
   return true;
 }
 
-struct Quadrant {
-  Quantity quantity;
-  int x, band;
-  const char *label;
-  bool label_first;
-};
-
-// Drawing order of the dashboard: only the PM2.5 label comes before its
-// value and status word.
-const Quadrant kQuadrants[4] = {
-    {Quantity::kPm10, 0, 0, "PM10 µg/m³", false},
-    {Quantity::kPm25, 64, 0, "PM2.5 µg/m³", true},
-    {Quantity::kPm1, 0, 33, "PM1 µg/m³", false},
-    {Quantity::kCo2, 64, 33, "CO₂ ppm", false},
-};
+// Only the PM2.5 label is drawn before its value and status word.
+bool LabelFirst(const station::DashboardQuadrant &quadrant) {
+  return quadrant.quantity == station::Quantity::kPm25;
+}
 
 }  // namespace
 
@@ -102,7 +59,7 @@ void signal_handler(int signal_number) {
 }
 
 void draw_welcome_screen(rgb_matrix::Canvas *canvas) {
-  station_screen::DrawWelcome(canvas, "Welcome to");
+  station::DrawWelcome(canvas, "Welcome to");
 }
 
 Status RateValue(Quantity quantity, const std::string &text) {
@@ -112,14 +69,8 @@ Status RateValue(Quantity quantity, const std::string &text) {
   errno = 0;
   const float value = strtof(begin, &end);
   if (end == begin || errno == ERANGE) return none;
-  const StatusScale &scale = ScaleOf(quantity);
-  for (int i = 0; i < scale.levels - 1; ++i) {
-    if (value < scale.limits[i]) return scale.words[i];
-  }
-  if (value >= scale.limits[scale.levels - 2]) {
-    return scale.words[scale.levels - 1];
-  }
-  return none;  // NaN passes no test.
+  if (std::isnan(value)) return none;  // NaN passes no test.
+  return station::Rate(quantity, value);
 }
 
 void ReadTokens(std::istream &in, std::string *const texts[], int count) {
@@ -157,44 +108,41 @@ bool ReadTokens(const std::string &path, std::string *const texts[],
 void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
                  const std::string &pm25, const std::string &pm1,
                  const std::string &co2) {
-  using station_screen::kBlack;
+  using station::kBlack;
   canvas->Clear();
   rgb_matrix::Font small, large;
-  if (!station_screen::LoadStationFonts(&small, &large)) return;
+  if (!station::LoadStationFonts(&small, &large)) return;
   const std::string *const texts[4] = {&pm10, &pm25, &pm1, &co2};
   Status statuses[4];
   for (int i = 0; i < 4; ++i) {
-    statuses[i] = RateValue(kQuadrants[i].quantity, *texts[i]);
+    statuses[i] =
+        RateValue(station::kDashboardQuadrants[i].quantity, *texts[i]);
   }
-  const int label_y = small.baseline() - 1;
-  const int value_y = large.baseline() + label_y + 1;
-  const int status_y = label_y + value_y + 4;
+  const station::DashboardRows rows = station::LayoutRows(small, large);
   for (int i = 0; i < 4; ++i) {
-    const Quadrant &q = kQuadrants[i];
+    const station::DashboardQuadrant &q = station::kDashboardQuadrants[i];
     const auto draw_label = [&] {
-      rgb_matrix::DrawText(canvas, small, q.x, label_y + q.band,
-                           station_screen::kCyan, &kBlack, q.label, 0);
+      rgb_matrix::DrawText(canvas, small, q.x, rows.label + q.band,
+                           station::kCyan, &kBlack, q.label, 0);
     };
-    if (q.label_first) draw_label();
-    rgb_matrix::DrawText(canvas, large, q.x, value_y + q.band,
-                         station_screen::kWhite, &kBlack, texts[i]->c_str(), 0);
+    if (LabelFirst(q)) draw_label();
+    rgb_matrix::DrawText(canvas, large, q.x, rows.value + q.band,
+                         station::kWhite, &kBlack, texts[i]->c_str(), 0);
     if (statuses[i].word != nullptr) {
-      rgb_matrix::DrawText(canvas, small, q.x, status_y + q.band,
+      rgb_matrix::DrawText(canvas, small, q.x, rows.status + q.band,
                            statuses[i].color, &kBlack, statuses[i].word, 0);
     }
-    if (!q.label_first) draw_label();
+    if (!LabelFirst(q)) draw_label();
   }
 }
 
 int FileDisplayMain(int argc, char **argv) {
-  station_screen::CatchStopSignals(signal_handler);
-  rgb_matrix::RGBMatrix::Options options =
-      station_screen::StationMatrixOptions(/*show_refresh_rate=*/true);
-  options.pwm_bits = 1;
-  options.panel_type = "FM6126A";
+  station::CatchStopSignals(signal_handler);
+  rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();
+  options.show_refresh_rate = true;
   rgb_matrix::RGBMatrix *matrix;
   {
-    station_screen::StopSignalsToMainThread stop_signals_here;
+    station::StopSignalsToMainThread stop_signals_here;
     matrix = rgb_matrix::RGBMatrix::CreateFromFlags(&argc, &argv, &options);
   }
   if (matrix == nullptr) return 1;

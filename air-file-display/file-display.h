@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "led-matrix.h"
+#include "station-rating.h"
 
 namespace air_file_display {
 
@@ -27,17 +28,14 @@ void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
                  const std::string &pm25, const std::string &pm1,
                  const std::string &co2);
 
-enum class Quantity { kPm10, kPm25, kPm1, kCo2 };
+using station::Quantity;
 
 // A status word and its colour; `word` is null when the value gets none.
-struct Status {
-  const char *word;
-  rgb_matrix::Color color;
-};
+using Status = station::Rating;
 
-// Rates a value text by the number it begins with. NaN, and a text that does
-// not begin with a number or whose number lies outside the float range, get
-// no word.
+// Rates a value text by the number it begins with, by the station's rules.
+// NaN, and a text that does not begin with a number or whose number lies
+// outside the float range, get no word.
 Status RateValue(Quantity quantity, const std::string &text);
 
 // Reads up to `count` whitespace-separated tokens from the file (or stream)

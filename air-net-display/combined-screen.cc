@@ -6,8 +6,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "dashboard-common.h"
 #include "graphics.h"
+#include "screen-style.h"
+#include "station-rating.h"
 
 namespace air_net_display {
 
@@ -27,46 +28,20 @@ using station::kYellow;
 const Color kLinkLineColor(150, 150, 150);
 const Color kClockColor(100, 100, 100);
 
-// Upper bounds of the classes of one pollutant, tested in order with a
-// strict less-than; the last class takes whatever passes none.
-struct Class {
-  float below;
-  Color color;
-  const char *word;
-};
-struct Classes {
+// The pollutants by their keys; any other key is rated white "UNKNOWN".
+struct Pollutant {
   const char *key;
-  Class tested[3];
-  int count;
-  Class last;
+  station::Quantity quantity;
 };
+const Pollutant kPollutants[] = {{"pm25", station::Quantity::kPm25},
+                                 {"pm10", station::Quantity::kPm10},
+                                 {"co2", station::Quantity::kCo2}};
 
-const Classes kClassification[] = {
-    {"pm25",
-     {{10, kGreen, "BON"}, {20, kYellow, "MOYEN"}, {50, kOrange, "DEGRADE"}},
-     3,
-     {0, kRed, "MAUVAIS"}},
-    {"pm10",
-     {{15, kGreen, "BON"}, {30, kYellow, "MOYEN"}, {75, kOrange, "DEGRADE"}},
-     3,
-     {0, kRed, "MAUVAIS"}},
-    {"co2",
-     {{800, kGreen, "BON"}, {1500, kOrange, "AERER SVP"}},
-     2,
-     {0, kRed, "AERER VITE"}},
-};
-
-const Class kUnknownClass = {0, kWhite, "UNKNOWN"};
-
-const Class &Classify(float value, const std::string &pollutant) {
-  for (const Classes &classes : kClassification) {
-    if (pollutant != classes.key) continue;
-    for (int i = 0; i < classes.count; ++i) {
-      if (value < classes.tested[i].below) return classes.tested[i];
-    }
-    return classes.last;
+station::Rating Classify(float value, const std::string &pollutant) {
+  for (const Pollutant &p : kPollutants) {
+    if (pollutant == p.key) return station::Rate(p.quantity, value);
   }
-  return kUnknownClass;
+  return {"UNKNOWN", kWhite};
 }
 
 void FillBlock(Canvas *canvas, int x0, int x1, int y0, int y1,
@@ -139,18 +114,19 @@ void draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
   const struct {
     const char *label;
     float value;
-    std::string text;
+    station::Quantity quantity;
     int value_x;
     const char *key;
   } rows[] = {
-      {"PM2.5:", pm25, station::FixedText(pm25, 1), 32, "pm25"},
-      {"PM10:", pm10, station::FixedText(pm10, 1), 32, "pm10"},
-      {"CO2:", co2, station::FixedText(co2, 0), 28, "co2"},
+      {"PM2.5:", pm25, station::Quantity::kPm25, 32, "pm25"},
+      {"PM10:", pm10, station::Quantity::kPm10, 32, "pm10"},
+      {"CO2:", co2, station::Quantity::kCo2, 28, "co2"},
   };
   int y = 16;
   for (const auto &row : rows) {
     Draw(canvas, body_font, 2, y, kCyan, row.label);
-    Draw(canvas, body_font, row.value_x, y, kWhite, row.text);
+    Draw(canvas, body_font, row.value_x, y, kWhite,
+         station::ValueText(row.quantity, row.value));
     Draw(canvas, body_font, 55, y, get_quality_color(row.value, row.key),
          get_status_text(row.value, row.key));
     y += 16;

@@ -1,6 +1,5 @@
 #include "net-display-program.h"
 
-#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -8,9 +7,10 @@
 
 #include "combined-screen.h"
 #include "console-log.h"
-#include "dashboard-common.h"
 #include "station-database.h"
+#include "station-options.h"
 #include "station-readings.h"
+#include "stop-signal.h"
 
 namespace air_net_display {
 
@@ -20,8 +20,7 @@ void signal_handler(int) { running = false; }
 
 int RunAirNetDisplay(const std::string &db_path) {
   log("BLUE", "CO2 + PM + Network Display started");
-  signal(SIGINT, signal_handler);
-  signal(SIGTERM, signal_handler);
+  station::CatchStopSignals(signal_handler);
 
   std::cout << "Opening SQLite database at " << db_path << std::endl;
   sqlite3 *db = station::OpenStationDatabase(db_path);

@@ -12,11 +12,11 @@
 #include <streambuf>
 #include <string>
 
-#include "dashboard-common.h"
 #include "dashboard-screen.h"
 #include "led-matrix.h"
 #include "sensor-readings.h"
 #include "station-database.h"
+#include "station-options.h"
 
 namespace {
 
@@ -96,12 +96,11 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
   sqlite3 *db[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; ++i) sqlite3_open(databases.paths[i].c_str(), &db[i]);
 
-  rgb_matrix::RGBMatrix::Options options;
-  rgb_matrix::RuntimeOptions runtime;
-  station::StationMatrixOptions(&options, &runtime);
+  rgb_matrix::RuntimeOptions runtime = station::StationRuntimeOptions();
   runtime.do_gpio_init = false;
   std::unique_ptr<rgb_matrix::RGBMatrix> matrix(
-      rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime));
+      rgb_matrix::RGBMatrix::CreateFromOptions(station::StationMatrixOptions(),
+                                               runtime));
   if (!matrix) {
     state.SkipWithError("no in-memory matrix");
     return;

@@ -9,6 +9,7 @@
 
 #include "emulator/emulated-board.h"
 #include "led-matrix.h"
+#include "station-options.h"
 
 namespace {
 
@@ -26,17 +27,8 @@ rgb_matrix::RGBMatrix *StationMatrix() {
   static rgb_matrix::RGBMatrix *matrix = []() -> rgb_matrix::RGBMatrix * {
     if (!rgb_matrix::internal::emulator::StartBoard("panel=fm6126a"))
       return nullptr;
-    rgb_matrix::RGBMatrix::Options o;
-    o.hardware_mapping = "brizel_pinout";
-    o.rows = 64;
-    o.cols = 128;
-    o.row_address_type = 3;
-    o.pwm_bits = 1;
-    o.panel_type = "FM6126A";
-    rgb_matrix::RuntimeOptions rt;
-    rt.gpio_slowdown = 4;
-    rt.drop_privileges = 0;
-    rgb_matrix::RGBMatrix *m = rgb_matrix::RGBMatrix::CreateFromOptions(o, rt);
+    rgb_matrix::RGBMatrix *m = rgb_matrix::RGBMatrix::CreateFromOptions(
+        station::StationMatrixOptions(), station::StationRuntimeOptions());
     if (m) {
       for (int x = 0; x < 128; x += 2) m->SetPixel(x, 20, 255, 255, 0);
       usleep(500 * 1000);  // Settle.

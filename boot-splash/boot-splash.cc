@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "split-reveal.h"
-#include "station-screen.h"
+#include "station-options.h"
+#include "stop-signal.h"
 
 namespace boot_splash {
 
@@ -73,17 +74,10 @@ int BootSplashMain(int argc, char **argv) {
     return 1;
   }
 
-  rgb_matrix::RGBMatrix::Options options =
-      station_screen::StationMatrixOptions(/*show_refresh_rate=*/false);
-  options.pwm_bits = 1;
-  options.panel_type = "FM6126A";
-  rgb_matrix::RuntimeOptions runtime;
-  runtime.gpio_slowdown = 4;
-  runtime.daemon = 0;
-  runtime.drop_privileges = 0;
+  const rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();
+  const rgb_matrix::RuntimeOptions runtime = station::StationRuntimeOptions();
 
-  signal(SIGTERM, InterruptHandler);
-  signal(SIGINT, InterruptHandler);
+  station::CatchStopSignals(InterruptHandler);
 
   rgb_matrix::RGBMatrix *matrix =
       rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime);

@@ -3,7 +3,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "station-screen.h"
+#include "screen-style.h"
+#include "station-options.h"
 
 namespace panel_label_test {
 
@@ -14,7 +15,7 @@ constexpr int kHoldSeconds = 30;
 void DrawPanelLabels(rgb_matrix::Canvas *canvas, const rgb_matrix::Font &small,
                      const rgb_matrix::Font &large,
                      const char *const values[4]) {
-  using station_screen::kBlack;
+  using station::kBlack;
   const int label_y = small.baseline() - 1;
   const int value_y = label_y + large.baseline();
   const int status_y = label_y + value_y + 4;
@@ -29,18 +30,18 @@ void DrawPanelLabels(rgb_matrix::Canvas *canvas, const rgb_matrix::Font &small,
   for (int i = 0; i < 4; ++i) {
     const Quadrant &q = kQuadrants[i];
     rgb_matrix::DrawText(canvas, small, q.x, label_y + q.band,
-                         station_screen::kCyan, &kBlack, q.label, 0);
+                         station::kCyan, &kBlack, q.label, 0);
     rgb_matrix::DrawText(canvas, large, q.x, value_y + q.band,
-                         station_screen::kWhite, &kBlack, values[i], 0);
+                         station::kWhite, &kBlack, values[i], 0);
     rgb_matrix::DrawText(canvas, small, q.x, status_y + q.band,
-                         station_screen::kYellow, &kBlack, q.status, 0);
+                         station::kYellow, &kBlack, q.status, 0);
   }
 }
 
 int PanelLabelTestMain(int argc, char **argv) {
-  rgb_matrix::RGBMatrix::Options options =
-      station_screen::StationMatrixOptions(/*show_refresh_rate=*/true);
-  options.panel_type = "FM6126A";
+  rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();
+  options.show_refresh_rate = true;
+  options.pwm_bits = rgb_matrix::RGBMatrix::Options().pwm_bits;
   rgb_matrix::RGBMatrix *matrix =
       rgb_matrix::RGBMatrix::CreateFromFlags(&argc, &argv, &options);
   if (matrix == nullptr) return 1;
@@ -53,7 +54,7 @@ int PanelLabelTestMain(int argc, char **argv) {
             "<CO2>\n",
             argc > 0 && argv[0] ? argv[0] : "panel-label-test");
     exit_code = 1;
-  } else if (!station_screen::LoadStationFonts(&small, &large)) {
+  } else if (!station::LoadStationFonts(&small, &large)) {
     exit_code = 1;
   } else {
     const char *const values[4] = {argv[1], argv[2], argv[3], argv[4]};

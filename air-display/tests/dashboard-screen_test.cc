@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "dashboard-common.h"
 #include "graphics.h"
 #include "pixel-canvas.h"
+#include "screen-style.h"
+#include "station-rating.h"
 #include "test-database.h"
 
 namespace air_display {
@@ -61,44 +62,10 @@ class FontRoot {
 };
 const FontRoot kFontRoot;
 
-const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kGreen{0, 255, 0},
-    kYellow{255, 255, 0}, kOrange{255, 165, 0}, kRed{255, 0, 0};
+const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kOrange{255, 165, 0};
 
 bool SameColor(const Color &c, const Rgb &rgb) {
   return c.r == rgb.r && c.g == rgb.g && c.b == rgb.b;
-}
-
-TEST(StatusRules, WordAndColourByValue) {
-  const float nan = std::nanf("");
-  const struct {
-    Status (*rule)(float);
-    float value;
-    const char *word;
-    Rgb color;
-  } cases[] = {
-      {Pm10Status, -1, "BON", kGreen},
-      {Pm10Status, 14.99f, "BON", kGreen},
-      {Pm10Status, 15, "MOYEN", kYellow},
-      {Pm10Status, 30, "DEGRADE", kOrange},
-      {Pm10Status, 74.9f, "DEGRADE", kOrange},
-      {Pm10Status, 75, "MAUVAIS", kRed},
-      {Pm10Status, nan, "MAUVAIS", kRed},
-      {FineParticleStatus, 9.99f, "BON", kGreen},
-      {FineParticleStatus, 10, "MOYEN", kYellow},
-      {FineParticleStatus, 20, "DEGRADE", kOrange},
-      {FineParticleStatus, 50, "MAUVAIS", kRed},
-      {FineParticleStatus, nan, "MAUVAIS", kRed},
-      {Co2Status, 799.9f, "BON", kGreen},
-      {Co2Status, 800, "AERER SVP", kOrange},
-      {Co2Status, 1499, "AERER SVP", kOrange},
-      {Co2Status, 1500, "AERER VITE", kRed},
-      {Co2Status, nan, "AERER VITE", kRed},
-  };
-  for (const auto &c : cases) {
-    Status status = c.rule(c.value);
-    EXPECT_STREQ(c.word, status.word) << c.value;
-    EXPECT_TRUE(SameColor(status.color, c.color)) << c.value;
-  }
 }
 
 // What a quadrant shows, and where (baselines with the station fonts).
@@ -123,18 +90,19 @@ std::string Fixed(float v, int decimals) {
 }
 
 std::vector<Shown> Screen::Quadrants() const {
-  auto color = [](const Status &s) {
-    return Rgb{s.color.r, s.color.g, s.color.b};
+  // The rating rules have their own tests; here they only pick the words.
+  auto shown = [](int x, int band, const char *label, station::Quantity q,
+                  float value, int decimals) {
+    const station::Rating r = station::Rate(q, value);
+    return Shown{x,          band,   label, Fixed(value, decimals),
+                 r.word, Rgb{r.color.r, r.color.g, r.color.b}};
   };
+  using station::Quantity;
   return {
-      {0, 0, "PM10 \u00b5g/m\u00b3", Fixed(pm10, 1), Pm10Status(pm10).word,
-       color(Pm10Status(pm10))},
-      {64, 0, "PM2.5 \u00b5g/m\u00b3", Fixed(pm25, 1),
-       FineParticleStatus(pm25).word, color(FineParticleStatus(pm25))},
-      {0, 33, "PM1 \u00b5g/m\u00b3", Fixed(pm1, 1),
-       FineParticleStatus(pm1).word, color(FineParticleStatus(pm1))},
-      {64, 33, "CO\u2082 ppm", Fixed(co2, 0), Co2Status(co2).word,
-       color(Co2Status(co2))},
+      shown(0, 0, "PM10 \u00b5g/m\u00b3", Quantity::kPm10, pm10, 1),
+      shown(64, 0, "PM2.5 \u00b5g/m\u00b3", Quantity::kPm25, pm25, 1),
+      shown(0, 33, "PM1 \u00b5g/m\u00b3", Quantity::kPm1, pm1, 1),
+      shown(64, 33, "CO\u2082 ppm", Quantity::kCo2, co2, 0),
   };
 }
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "dashboard-common.h"
 #include "graphics.h"
 #include "pixel-canvas.h"
+#include "screen-style.h"
 
 namespace air_net_display {
 namespace {

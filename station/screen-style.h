@@ -1,0 +1,38 @@
+// What every station screen looks the same in: the two fonts and the
+// colours.
+#ifndef STATION_SCREEN_STYLE_H
+#define STATION_SCREEN_STYLE_H
+
+#include <string>
+
+#include "graphics.h"
+#include "led-matrix.h"
+
+namespace station {
+
+// The station's fonts, under the station root.
+const std::string &SmallFontPath();  // 6x9.bdf, every label
+const std::string &LargeFontPath();  // 9x18B.bdf, values and welcome texts
+
+// Loads the small, then the large font; false as soon as one fails.
+bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large);
+
+// True when `font` has a glyph of its own for every character of the ASCII
+// `text` (values and status words). A font file that opens but holds no
+// usable glyphs (0 bytes while a copy is in progress, garbage, a directory)
+// loads "successfully" and then draws nothing: the programs count it as a
+// failed load.
+bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text);
+
+// Colours of the screens; every text is drawn on black.
+inline const rgb_matrix::Color kBlack(0, 0, 0);
+inline const rgb_matrix::Color kWhite(255, 255, 255);
+inline const rgb_matrix::Color kCyan(0, 255, 255);
+inline const rgb_matrix::Color kGreen(0, 255, 0);
+inline const rgb_matrix::Color kYellow(255, 255, 0);
+inline const rgb_matrix::Color kOrange(255, 165, 0);
+inline const rgb_matrix::Color kRed(255, 0, 0);
+
+}  // namespace station
+
+#endif  // STATION_SCREEN_STYLE_H

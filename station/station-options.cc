@@ -1,0 +1,40 @@
+#include "station-options.h"
+
+#include <iostream>
+
+namespace station {
+
+rgb_matrix::RGBMatrix::Options StationMatrixOptions() {
+  rgb_matrix::RGBMatrix::Options options;
+  options.hardware_mapping = "brizel_pinout";
+  options.rows = 64;
+  options.cols = 128;
+  options.chain_length = 1;
+  options.parallel = 1;
+  options.row_address_type = 3;
+  options.show_refresh_rate = false;
+  options.brightness = 100;
+  options.pwm_bits = 1;
+  options.panel_type = "FM6126A";
+  options.disable_hardware_pulsing = false;
+  return options;
+}
+
+rgb_matrix::RuntimeOptions StationRuntimeOptions() {
+  rgb_matrix::RuntimeOptions runtime;
+  runtime.gpio_slowdown = 4;
+  runtime.daemon = 0;
+  runtime.drop_privileges = 0;
+  return runtime;
+}
+
+rgb_matrix::RGBMatrix *CreateStationMatrix() {
+  rgb_matrix::RGBMatrix *matrix = rgb_matrix::RGBMatrix::CreateFromOptions(
+      StationMatrixOptions(), StationRuntimeOptions());
+  if (matrix == nullptr) {
+    std::cerr << "Error creating LED matrix canvas" << std::endl;
+  }
+  return matrix;
+}
+
+}  // namespace station
