@@ -1,5 +1,7 @@
 #include "station-database.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 namespace station {
@@ -15,15 +17,88 @@ sqlite3 *OpenStationDatabase(const std::string &path) {
   return db;
 }
 
-Statement::Statement(sqlite3 *db, const char *sql)
-    : prepared_(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK) {
+StationConnection::StationConnection(const std::string &path,
+                                     int cycle_seconds)
+    : path_(path), busy_timeout_ms_(cycle_seconds * 100) {}
+
+StationConnection::~StationConnection() { Close(); }
+
+void StationConnection::Close() {
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+sqlite3 *StationConnection::OpenConfigured(bool create) const {
+  sqlite3 *db = nullptr;
+  if (create) {
+    db = OpenStationDatabase(path_);
+    if (db == nullptr) return nullptr;
+  } else if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE,
+                             nullptr) != SQLITE_OK) {
+    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
+              << std::endl;
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, busy_timeout_ms_);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+  return db;
+}
+
+void StationConnection::NoteOpenedFile() {
+  struct stat st;
+  if (stat(path_.c_str(), &st) == 0) {
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+}
+
+bool StationConnection::Open() {
+  db_ = OpenConfigured(/*create=*/true);
+  if (db_ == nullptr) return false;
+  NoteOpenedFile();
+  return true;
+}
+
+bool StationConnection::Replaced() const {
+  struct stat st;
+  if (stat(path_.c_str(), &st) != 0) return true;
+  if (st.st_dev != dev_ || st.st_ino != ino_) return true;
+  // Also what SQLite knows of the file it holds, in case the path changed
+  // between the open and the stat above.
+  int moved = 0;
+  return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) ==
+             SQLITE_OK &&
+         moved != 0;
+}
+
+bool StationConnection::Reopen() {
+  sqlite3 *fresh = OpenConfigured(/*create=*/false);
+  if (fresh == nullptr) return false;
+  // SQLite does not checkpoint a moved file at close, so the new file's
+  // -wal and -shm, which have the same names, stay.
+  sqlite3_close(db_);
+  db_ = fresh;
+  NoteOpenedFile();
+  return true;
+}
+
+Statement::Statement(sqlite3 *db, const char *sql) {
+  const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  prepared_ = rc == SQLITE_OK;
+  // SQLITE_ERROR is the SQL's own fault (no such table); anything else says
+  // the database could not be read.
+  failed_ = !prepared_ && (rc & 0xff) != SQLITE_ERROR;
 }
 
 // A statement that failed to prepare is null, and finalizing it does nothing.
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 bool Statement::Step() {
-  return prepared_ && sqlite3_step(stmt_) == SQLITE_ROW;
+  if (!prepared_) return false;
+  const int rc = sqlite3_step(stmt_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) failed_ = true;
+  return rc == SQLITE_ROW;
 }
 
 float Statement::Float(int column) const {

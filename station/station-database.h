@@ -18,6 +18,49 @@ extern const char kStationSchema[];
 // error, when that fails.
 sqlite3 *OpenStationDatabase(const std::string &path);
 
+// The longest string or blob that a dashboard's connection loads: a longer
+// value fails its read (SQLITE_TOOBIG) instead of being copied every cycle.
+// Far above any value or schema the station keeps.
+constexpr int kMaxValueBytes = 1 << 20;
+
+// A dashboard's connection to the station database, for reading while the
+// station's software writes:
+// - a read waits for the writer's lock up to a tenth of the cycle;
+// - no value longer than kMaxValueBytes is loaded;
+// - the file under the path can be replaced (deleted and recreated, renamed
+//   over): Replaced() notices, Reopen() follows.
+class StationConnection {
+ public:
+  StationConnection(const std::string &path, int cycle_seconds);
+  ~StationConnection();
+  StationConnection(const StationConnection &) = delete;
+  StationConnection &operator=(const StationConnection &) = delete;
+
+  // OpenStationDatabase, then the settings above; false after its message.
+  bool Open();
+  sqlite3 *get() const { return db_; }
+  const std::string &path() const { return path_; }
+
+  // True when the path no longer names the open file (by device and inode):
+  // it was deleted, replaced or renamed over, or is something else now.
+  bool Replaced() const;
+  // Opens the file the path names now (never creating one) and closes the
+  // old connection. When that fails the message is printed as at the start
+  // and the old connection stays, to be tried again.
+  bool Reopen();
+  void Close();
+
+ private:
+  sqlite3 *OpenConfigured(bool create) const;
+  // The identity of the file just opened.
+  void NoteOpenedFile();
+
+  const std::string path_;
+  const int busy_timeout_ms_;
+  sqlite3 *db_ = nullptr;
+  unsigned long long dev_ = 0, ino_ = 0;
+};
+
 // One statement, prepared from the whole of `sql`, finalized when it goes.
 class Statement {
  public:
@@ -30,6 +73,11 @@ class Statement {
   // One step; true when it yields a row. No row, a busy or locked
   // database, an error and a statement that did not prepare are all false.
   bool Step();
+  // True when the database could not be read: busy or locked past the
+  // timeout, not a database, damaged, a value beyond the length bound.
+  // A missing table or column (the statement does not prepare) and a
+  // result without rows are answers, not failures.
+  bool failed() const { return failed_; }
   // Columns of the current row. A NULL reads as 0, and as null text.
   float Float(int column) const;
   const char *Text(int column) const;
@@ -39,6 +87,7 @@ class Statement {
  private:
   sqlite3_stmt *stmt_ = nullptr;
   bool prepared_;
+  bool failed_ = false;
 };
 
 }  // namespace station

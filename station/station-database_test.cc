@@ -1,8 +1,14 @@
 #include "station-database.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "test-database.h"
 
@@ -11,6 +17,7 @@ namespace {
 using dashboard_test::CaptureConsole;
 using dashboard_test::ScratchDatabase;
 using dashboard_test::TempDir;
+using station::StationConnection;
 using station::Statement;
 
 // No statement of the connection is left unfinalized.
@@ -98,6 +105,182 @@ TEST(OpenStationDatabase, SaysWhyItCannotOpen) {
   EXPECT_EQ("Error opening SQLite database: unable to open database file\n",
             console.err);
   EXPECT_EQ("", console.out);
+}
+
+
+// A database file of its own with one CO2 value, in rollback-journal mode
+// (there a writer's exclusive lock keeps readers out).
+std::string DatabaseWithCo2(const TempDir &dir, const std::string &name,
+                            double co2) {
+  const std::string path = dir.Path(name);
+  dashboard_test::TestDatabase db(path);
+  db.Exec(std::string(station::kStationSchema) +
+          dashboard_test::InsertCo2(co2));
+  return path;
+}
+
+// The newest CO2 value as `db` reads it; -1 when the read fails.
+float NewestCo2(sqlite3 *db) {
+  Statement newest(db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1");
+  return newest.Step() ? newest.Float(0) : -1;
+}
+
+// A writer's lock that ends within the busy timeout (a tenth of the cycle)
+// is waited for; one that lasts longer fails the read, as a failure.
+TEST(StationConnection, WaitsForTheWritersLockUpToATenthOfTheCycle) {
+  TempDir dir;
+  const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
+  StationConnection reader(path, 5);  // 500 ms
+  ASSERT_TRUE(reader.Open());
+  dashboard_test::TestDatabase writer(path);
+  ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    writer.Exec("COMMIT;");
+  });
+  EXPECT_EQ(415, NewestCo2(reader.get())) << "waited for the commit";
+  release.join();
+
+  ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+  Statement newest(reader.get(), "SELECT CO2 FROM data_CO2");
+  EXPECT_FALSE(newest.Step());
+  EXPECT_TRUE(newest.failed()) << "a lock past the timeout is a failed read";
+  writer.Exec("COMMIT;");
+}
+
+// A value longer than the bound is not loaded: its read fails. substr() in
+// the query would still load the whole value first.
+TEST(StationConnection, RefusesValuesBeyondTheLengthBound) {
+  TempDir dir;
+  const std::string path = dir.Path("sensors.db");
+  dashboard_test::TestDatabase(path).Exec(
+      std::string(station::kStationSchema) +
+      "INSERT INTO config_table VALUES ('at', printf('%.*c', " +
+      std::to_string(station::kMaxValueBytes) +
+      ", 'x'));"
+      "INSERT INTO config_table VALUES ('beyond', printf('%.*c', " +
+      std::to_string(station::kMaxValueBytes + 1) + ", 'x'));");
+  StationConnection reader(path, 5);
+  ASSERT_TRUE(reader.Open());
+  Statement at(reader.get(),
+               "SELECT length(value) FROM config_table WHERE key='at'");
+  ASSERT_TRUE(at.Step()) << sqlite3_errmsg(reader.get());
+  EXPECT_EQ(station::kMaxValueBytes, at.Float(0));
+  Statement beyond(reader.get(),
+                   "SELECT substr(value, 1, 10) FROM config_table "
+                   "WHERE key='beyond'");
+  EXPECT_FALSE(beyond.Step());
+  EXPECT_TRUE(beyond.failed());
+  EXPECT_EQ(SQLITE_TOOBIG, sqlite3_errcode(reader.get()));
+}
+
+TEST(Statement, TellsAFailedReadFromAMissingTableOrNoRow) {
+  TempDir dir;
+  const std::string path = dir.Path("garbage.db");
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fputs("this is no database, and it is long enough to have a header", f);
+  fclose(f);
+  StationConnection garbage(path, 5);
+  ASSERT_TRUE(garbage.Open());
+  Statement on_garbage(garbage.get(), "SELECT CO2 FROM data_CO2");
+  EXPECT_FALSE(on_garbage.Step());
+  EXPECT_TRUE(on_garbage.failed());
+
+  ScratchDatabase empty("");
+  Statement missing(empty.handle(), "SELECT x FROM no_such_table");
+  EXPECT_FALSE(missing.failed()) << "a missing table is an answer";
+  Statement no_row(empty.handle(), "SELECT CO2 FROM data_CO2");
+  EXPECT_FALSE(no_row.Step());
+  EXPECT_FALSE(no_row.failed()) << "so is an empty table";
+}
+
+// The station's software may replace its database: the connection notices
+// that the path names another file, and follows it.
+TEST(StationConnection, FollowsADatabaseReplacedUnderIt) {
+  const struct {
+    const char *name;
+    std::function<void(const std::string &path, const TempDir &dir)> replace;
+    bool reopens;
+  } cases[] = {
+      {"deleted and recreated",
+       [](const std::string &path, const TempDir &dir) {
+         unlink(path.c_str());
+         rename(DatabaseWithCo2(dir, "other.db", 900).c_str(), path.c_str());
+       },
+       true},
+      {"renamed over",
+       [](const std::string &path, const TempDir &dir) {
+         rename(DatabaseWithCo2(dir, "other.db", 900).c_str(), path.c_str());
+       },
+       true},
+      {"turned into a directory",
+       [](const std::string &path, const TempDir &) {
+         unlink(path.c_str());
+         mkdir(path.c_str(), 0755);
+       },
+       false},
+      {"deleted",
+       [](const std::string &path, const TempDir &) { unlink(path.c_str()); },
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
+    StationConnection reader(path, 5);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_FALSE(reader.Replaced());
+    dashboard_test::TestDatabase(path).Exec(dashboard_test::InsertCo2(416));
+    EXPECT_FALSE(reader.Replaced()) << "written to is not replaced";
+
+    c.replace(path, dir);
+    EXPECT_TRUE(reader.Replaced());
+    bool reopened = true;
+    const auto console = CaptureConsole([&] { reopened = reader.Reopen(); });
+    EXPECT_EQ(c.reopens, reopened);
+    if (c.reopens) {
+      EXPECT_EQ("", console.err);
+      EXPECT_EQ(900, NewestCo2(reader.get()));
+      EXPECT_FALSE(reader.Replaced());
+    } else {
+      EXPECT_EQ("Error opening SQLite database: unable to open database file\n",
+                console.err);
+      EXPECT_EQ(416, NewestCo2(reader.get())) << "the old connection stays";
+      EXPECT_TRUE(reader.Replaced()) << "and is tried again";
+      struct stat st;
+      EXPECT_FALSE(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+          << "no file is created in its place";
+    }
+  }
+}
+
+// In WAL mode the last connection to a file checkpoints it at close and
+// deletes its -wal and -shm by name: closing the replaced file that way
+// would delete the new file's, with the commits that are only in them.
+TEST(StationConnection, ClosingTheReplacedFileLeavesTheNewFilesJournalAlone) {
+  TempDir dir;
+  const std::string path = dir.Path("sensors.db");
+  dashboard_test::TestDatabase(path).Exec(
+      std::string("PRAGMA journal_mode=WAL;") + station::kStationSchema +
+      dashboard_test::InsertCo2(415));
+  StationConnection reader(path, 5);
+  ASSERT_TRUE(reader.Open());
+  EXPECT_EQ(415, NewestCo2(reader.get()));
+
+  const std::string other = dir.Path("other.db");
+  dashboard_test::TestDatabase(other).Exec(
+      std::string("PRAGMA journal_mode=WAL;") + station::kStationSchema +
+      dashboard_test::InsertCo2(900));
+  ASSERT_EQ(0, rename(other.c_str(), path.c_str()));
+  // The station's writer keeps its connection: 901 stays in the -wal.
+  dashboard_test::TestDatabase writer(path);
+  writer.Exec(dashboard_test::InsertCo2(901));
+
+  ASSERT_TRUE(reader.Replaced());
+  ASSERT_TRUE(reader.Reopen());
+  EXPECT_EQ(901, NewestCo2(reader.get()));
+  EXPECT_EQ(901, NewestCo2(writer.handle()));
 }
 
 }  // namespace
