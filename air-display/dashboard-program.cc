@@ -18,6 +18,8 @@ void signal_handler(int) { running = false; }
 
 namespace {
 
+constexpr int kCycleSeconds = 10;
+
 // One progress line: the time stamp, then `text` (which begins with " - ").
 void LogLine(const std::string &text) {
   std::cout << get_current_time() << text << std::endl;
@@ -47,14 +49,14 @@ int RunAirDisplay(const std::string &db_path) {
   station::CatchStopSignals(signal_handler);
 
   LogLine(" - Opening SQLite database at " + db_path);
-  sqlite3 *db = station::OpenStationDatabase(db_path);
-  if (db == nullptr) return 1;
-  list_database_tables(db);
+  station::StationConnection db(db_path, kCycleSeconds);
+  if (!db.Open()) return 1;
+  list_database_tables(db.get());
 
   LogLine(" - Initializing LED matrix...");
   rgb_matrix::RGBMatrix *matrix = station::CreateStationMatrix();
   if (matrix == nullptr) {
-    sqlite3_close(db);
+    db.Close();
     return 1;
   }
   LogLine(" - LED matrix initialized successfully");
@@ -71,8 +73,12 @@ int RunAirDisplay(const std::string &db_path) {
     std::cout << "\n"
               << get_current_time() << " - Update cycle #" << cycle
               << " started" << std::endl;
-    const bool npm_ok = get_npm_data(db, pm10, pm25, pm1);
-    const bool co2_ok = get_co2_data(db, co2);
+    if (db.Replaced()) {
+      LogLine(" - Database file replaced, reopening " + db_path);
+      db.Reopen();
+    }
+    const bool npm_ok = get_npm_data(db.get(), pm10, pm25, pm1);
+    const bool co2_ok = get_co2_data(db.get(), co2);
     if (!npm_ok) {
       std::cerr << "Error retrieving NPM data from database" << std::endl;
     }
@@ -82,13 +88,13 @@ int RunAirDisplay(const std::string &db_path) {
     update_screen_values(matrix, data, pm10, pm25, pm1, co2);
     LogLine(" - Update complete, sleeping for 10 seconds...");
     // A signal cuts the current sleep short.
-    for (int i = 0; i < 10 && running; ++i) sleep(1);
+    for (int i = 0; i < kCycleSeconds && running; ++i) sleep(1);
   }
 
   LogLine(" - Program terminating, cleaning up...");
   matrix->Clear();
   delete matrix;
-  sqlite3_close(db);
+  db.Close();
   LogLine(" - Program terminated");
   return 0;
 }

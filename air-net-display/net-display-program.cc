@@ -18,46 +18,66 @@ std::atomic<bool> running(true);
 
 void signal_handler(int) { running = false; }
 
+namespace {
+constexpr int kCycleSeconds = 5;
+}  // namespace
+
+void ReadStation(sqlite3 *db, Shown *shown) {
+  const bool sensors_ok =
+      get_sensor_data(db, shown->pm25, shown->pm10, shown->co2);
+  // Read into copies: a missing row or table shows "unknown" for both, a
+  // read that failed with an error keeps what is shown.
+  std::string network_status = shown->network_status;
+  std::string wifi_status = shown->wifi_status;
+  bool failed = false;
+  const bool network_ok =
+      get_network_status(db, network_status, wifi_status, &failed);
+  if (!sensors_ok) {
+    std::cerr << "Error retrieving sensor data from database" << std::endl;
+  }
+  if (!network_ok) {
+    std::cerr << "Error retrieving network data from database" << std::endl;
+    if (!failed) network_status = wifi_status = "unknown";
+  }
+  shown->network_status = network_status;
+  shown->wifi_status = wifi_status;
+}
+
 int RunAirNetDisplay(const std::string &db_path) {
   log("BLUE", "CO2 + PM + Network Display started");
   station::CatchStopSignals(signal_handler);
 
   std::cout << "Opening SQLite database at " << db_path << std::endl;
-  sqlite3 *db = station::OpenStationDatabase(db_path);
-  if (db == nullptr) return 1;
+  station::StationConnection db(db_path, kCycleSeconds);
+  if (!db.Open()) return 1;
 
   log("BLUE", "Initializing LED matrix...");
   rgb_matrix::RGBMatrix *matrix = station::CreateStationMatrix();
   if (matrix == nullptr) {
-    sqlite3_close(db);
+    db.Close();
     return 1;
   }
   log("GREEN", "LED matrix initialized successfully");
   log("BLUE", "Starting display loop");
 
+  Shown shown;
   while (running) {
-    float pm25 = 0, pm10 = 0, co2 = 0;
-    std::string network_status, wifi_status;
-    const bool sensors_ok = get_sensor_data(db, pm25, pm10, co2);
-    const bool network_ok = get_network_status(db, network_status, wifi_status);
-    if (!sensors_ok) {
-      std::cerr << "Error retrieving sensor data from database" << std::endl;
+    if (db.Replaced()) {
+      log("BLUE", "Database file replaced, reopening " + db_path);
+      db.Reopen();
     }
-    if (!network_ok) {
-      std::cerr << "Error retrieving network data from database" << std::endl;
-      network_status = "unknown";
-      wifi_status = "unknown";
-    }
-    draw_combined_screen(matrix, pm25, pm10, co2, network_status, wifi_status);
+    ReadStation(db.get(), &shown);
+    draw_combined_screen(matrix, shown.pm25, shown.pm10, shown.co2,
+                         shown.network_status, shown.wifi_status);
     std::cout << "Update complete, sleeping for 5 seconds..." << std::endl;
     // A signal cuts the current sleep short.
-    for (int i = 0; i < 5 && running; ++i) sleep(1);
+    for (int i = 0; i < kCycleSeconds && running; ++i) sleep(1);
   }
 
   std::cout << "Program terminating, cleaning up..." << std::endl;
   matrix->Clear();
   delete matrix;
-  sqlite3_close(db);
+  db.Close();
   std::cout << "CO2 + PM + Network Display terminated" << std::endl;
   return 0;
 }

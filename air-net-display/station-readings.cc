@@ -9,28 +9,34 @@ namespace air_net_display {
 
 namespace {
 
-// Prepares `sql` and steps it once; `on_row` reads the row. False when
-// preparing failed or no row came.
+// How one read went: a row, none (no row, or the table is missing), or a
+// database that could not be read.
+enum class Read { kRow, kNone, kFailed };
+
+// Prepares `sql` and steps it once; `on_row` reads the row. *prepared tells
+// a missing table from a table without the row.
 template <typename OnRow>
-bool ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
+Read ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
   station::Statement statement(db, sql);
   *prepared = statement.prepared();
-  const bool row = statement.Step();
-  if (row) on_row(statement);
-  return row;
+  if (statement.Step()) {
+    on_row(statement);
+    return Read::kRow;
+  }
+  return statement.failed() ? Read::kFailed : Read::kNone;
 }
 
 // The state stored under one key of config_table. A NULL value reads as
-// "unknown", like a missing row.
-bool ReadLinkState(sqlite3 *db, const char *sql, std::string &state) {
+// "unknown", like a missing row; a missing table or a failed read leaves it.
+Read ReadLinkState(sqlite3 *db, const char *sql, std::string &state) {
   bool prepared;
-  bool row =
+  const Read read =
       ReadNewestRow(db, sql, &prepared, [&](const station::Statement &newest) {
         const char *text = newest.Text(0);
         state = text ? text : "unknown";
       });
-  if (prepared && !row) state = "unknown";
-  return row;
+  if (read == Read::kNone && prepared) state = "unknown";
+  return read;
 }
 
 }  // namespace
@@ -38,7 +44,7 @@ bool ReadLinkState(sqlite3 *db, const char *sql, std::string &state) {
 bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
   log("BLUE", "Querying sensor data from database...");
   bool prepared;
-  bool pm_found = ReadNewestRow(
+  const Read pm = ReadNewestRow(
       db, "SELECT PM25, PM10 FROM data_NPM ORDER BY rowid DESC LIMIT 1",
       &prepared, [&](const station::Statement &row) {
         pm25 = row.Float(0);
@@ -46,23 +52,26 @@ bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
         std::cout << "  Retrieved PM values - PM2.5: " << pm25
                   << ", PM10: " << pm10 << std::endl;
       });
-  bool co2_found = ReadNewestRow(
+  if (pm == Read::kNone) pm25 = pm10 = 0;
+  const Read newest_co2 = ReadNewestRow(
       db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1", &prepared,
       [&](const station::Statement &row) {
         co2 = row.Float(0);
         std::cout << "  Retrieved CO2 value: " << co2 << " ppm" << std::endl;
       });
-  return pm_found && co2_found;
+  if (newest_co2 == Read::kNone) co2 = 0;
+  return pm == Read::kRow && newest_co2 == Read::kRow;
 }
 
 bool get_network_status(sqlite3 *db, std::string &network_status,
-                        std::string &wifi_status) {
-  bool modem_read = ReadLinkState(
+                        std::string &wifi_status, bool *failed) {
+  const Read modem = ReadLinkState(
       db, "SELECT value FROM config_table WHERE key='SARA_network_status'",
       network_status);
   ReadLinkState(db, "SELECT value FROM config_table WHERE key='WIFI_status'",
                 wifi_status);
-  return modem_read;
+  if (failed != nullptr) *failed = modem == Read::kFailed;
+  return modem == Read::kRow;
 }
 
 }  // namespace air_net_display

@@ -9,16 +9,19 @@
 
 namespace air_net_display {
 
-// PM2.5 and PM10 of the newest data_NPM row and the newest CO2 value. Each
-// value is stored only when its row was read; true when both were.
+// PM2.5 and PM10 of the newest data_NPM row and the newest CO2 value; 0
+// for a value whose table is empty or missing. A read that fails with an
+// error (busy past the timeout, not a database, a value beyond the bound)
+// leaves its values as they were. True when both rows were read.
 bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2);
 
 // The modem state (key SARA_network_status) and the Wi-Fi state (key
 // WIFI_status): the stored text, "unknown" without a row or for a NULL
-// value, untouched when the query cannot be prepared. True when the modem
-// row was read.
+// value, untouched when the query cannot be prepared or the read fails with
+// an error. True when the modem row was read; *failed (when given) tells
+// whether the modem read failed with an error.
 bool get_network_status(sqlite3 *db, std::string &network_status,
-                        std::string &wifi_status);
+                        std::string &wifi_status, bool *failed = nullptr);
 
 }  // namespace air_net_display
 

@@ -77,6 +77,17 @@ class AirDisplayProgramTest : public testing::Test {
     return station_.Start(AIR_DISPLAY_BINARY, {}, settings);
   }
 
+  // The program on a station database holding `v`, its first cycle done.
+  std::unique_ptr<ProgramRun> StartOn(const Values &v, std::string *db_path) {
+    *db_path = StationDatabase(station_);
+    dashboard_test::TestDatabase(*db_path).Exec(station::kStationSchema);
+    AddMeasurements(*db_path, v);
+    auto run = Start();
+    EXPECT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+        << run->Stderr();
+    return run;
+  }
+
   EmulatedStation station_;
 };
 
@@ -156,12 +167,8 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
 
 // One cycle takes ten seconds: this test waits for the second.
 TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
-  const std::string db_path = StationDatabase(station_);
-  dashboard_test::TestDatabase(db_path).Exec(station::kStationSchema);
-  AddMeasurements(db_path, {40, 5, 5, 1600});
-  auto run = Start();
-  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
-      << run->Stderr();
+  std::string db_path;
+  auto run = StartOn({40, 5, 5, 1600}, &db_path);
   // PM10 40.0 DEGRADE becomes 4.0 BON; CO2 keeps "AERER VITE" at 1700.
   AddMeasurements(db_path, {4, 5, 5, 1700});
   ASSERT_TRUE(program_testing::WaitUntil(
@@ -247,6 +254,33 @@ TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
       run->Stderr());
   struct stat st;
   EXPECT_EQ(0, stat(db_path.c_str(), &st)) << "the open creates the file";
+}
+
+// A database renamed over the one in use: the next cycle says so and shows
+// the new file's values. The cycle comes round every ten seconds.
+TEST_F(AirDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
+  std::string db_path;
+  auto run = StartOn({40, 5, 5, 1600}, &db_path);
+  const std::string fresh = station_.root() + "/sqlite/fresh.db";
+  dashboard_test::TestDatabase(fresh).Exec(station::kStationSchema);
+  AddMeasurements(fresh, {4, 55, 5, 700});
+  ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
+  ASSERT_TRUE(run->WaitForStdout(
+      "Retrieved NPM values - PM10: 4, PM2.5: 55, PM1: 5", 20000))
+      << run->Stdout() << run->Stderr();
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel({{40, 5, 5, 1600}, {4, 55, 5, 700}}), 5000,
+      &why))
+      << why;
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_TRUE(std::regex_search(
+      run->Stdout(),
+      std::regex(Lines({"T - Update cycle #2 started",
+                        "T - Database file replaced, reopening " +
+                            dashboard_test::RegexEscaped(db_path),
+                        "T - Querying NPM data from database\\.\\.\\."}))))
+      << run->Stdout();
 }
 
 }  // namespace

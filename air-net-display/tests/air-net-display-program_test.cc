@@ -4,13 +4,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "combined-screen.h"
+#include "net-display-program.h"
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-checks.h"
@@ -174,6 +178,123 @@ TEST_F(AirNetDisplayProgramTest, StartFailures) {
     ASSERT_GE(out.size(), strlen(c.stdout_end));
     EXPECT_EQ(c.stdout_end, out.substr(out.size() - strlen(c.stdout_end)));
   }
+}
+
+// What one cycle reads, on a connection opened as the program opens it.
+struct CycleCase {
+  const char *name;
+  std::string setup;  // SQL after the schema; empty: no schema either
+  // Done once the connection is open; may leave a writer holding a lock.
+  std::function<void(const std::string &path,
+                     std::unique_ptr<dashboard_test::TestDatabase> *writer)>
+      fault;
+  Shown expected;
+  const char *errors;
+};
+
+// A read that fails with an error keeps what the screen showed (its error
+// line is still printed): a writer's lock held past the busy timeout, a file
+// that is no database, a link state beyond the length bound. An empty or
+// missing table still reads 0 and "unknown".
+TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
+  const std::string readings =
+      dashboard_test::InsertNpm(1, 5, 6) + dashboard_test::InsertCo2(700) +
+      dashboard_test::SetConfig("SARA_network_status", "booting") +
+      dashboard_test::SetConfig("WIFI_status", "connected");
+  const std::string huge_state =
+      "INSERT INTO config_table VALUES ('SARA_network_status', "
+      "printf('%.*c', " +
+      std::to_string(station::kMaxValueBytes + 1) + ", 'x'));";
+  const Shown before = {12, 34, 567, "connected", "hotspot"};
+  const char kBoth[] =
+      "Error retrieving sensor data from database\n"
+      "Error retrieving network data from database\n";
+  const CycleCase cases[] = {
+      {"readable", readings, nullptr, {5, 6, 700, "booting", "connected"}, ""},
+      {"locked past the busy timeout", readings,
+       [](const std::string &path,
+          std::unique_ptr<dashboard_test::TestDatabase> *writer) {
+         writer->reset(new dashboard_test::TestDatabase(path));
+         (*writer)->Exec("BEGIN EXCLUSIVE;");
+       },
+       before, kBoth},
+      {"no database",
+       readings,
+       [](const std::string &path,
+          std::unique_ptr<dashboard_test::TestDatabase> *) {
+         program_testing::WriteFile(path, std::string(4096, 'x'));
+       },
+       before, kBoth},
+      {"modem state beyond the bound",
+       dashboard_test::InsertNpm(1, 5, 6) + dashboard_test::InsertCo2(700) +
+           huge_state + dashboard_test::SetConfig("WIFI_status", "connected"),
+       nullptr,
+       {5, 6, 700, "connected", "connected"},
+       "Error retrieving network data from database\n"},
+      {"empty tables", "", nullptr, {0, 0, 0, "unknown", "unknown"}, kBoth},
+  };
+  for (const CycleCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    dashboard_test::TempDir dir;
+    const std::string path = dir.Path("sensors.db");
+    dashboard_test::TestDatabase(path).Exec(station::kStationSchema + c.setup);
+    station::StationConnection db(path, 5);
+    ASSERT_TRUE(db.Open());
+    std::unique_ptr<dashboard_test::TestDatabase> writer;
+    if (c.fault) c.fault(path, &writer);
+    Shown shown = before;
+    const auto console =
+        dashboard_test::CaptureConsole([&] { ReadStation(db.get(), &shown); });
+    EXPECT_EQ(c.errors, console.err);
+    EXPECT_EQ(c.expected.pm25, shown.pm25);
+    EXPECT_EQ(c.expected.pm10, shown.pm10);
+    EXPECT_EQ(c.expected.co2, shown.co2);
+    EXPECT_EQ(c.expected.network_status, shown.network_status);
+    EXPECT_EQ(c.expected.wifi_status, shown.wifi_status);
+  }
+}
+
+TEST(ReadStation, MissingTablesReadZeroAndUnknown) {
+  dashboard_test::TempDir dir;
+  station::StationConnection db(dir.Path("sensors.db"), 5);
+  ASSERT_TRUE(db.Open());
+  Shown shown = {12, 34, 567, "connected", "hotspot"};
+  dashboard_test::CaptureConsole([&] { ReadStation(db.get(), &shown); });
+  EXPECT_EQ(0, shown.pm25);
+  EXPECT_EQ(0, shown.pm10);
+  EXPECT_EQ(0, shown.co2);
+  EXPECT_EQ("unknown", shown.network_status);
+  EXPECT_EQ("unknown", shown.wifi_status);
+}
+
+// A database renamed over the one in use: the next cycle says so, reads the
+// new file and shows its values.
+TEST_F(AirNetDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
+  const std::string db_path = StationDatabase(
+      station_, dashboard_test::InsertNpm(1, 12.5, 20) +
+                    dashboard_test::InsertCo2(1000) +
+                    dashboard_test::SetConfig("SARA_network_status", "booting"));
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
+  const std::string fresh = station_.root() + "/sqlite/fresh.db";
+  dashboard_test::TestDatabase(fresh).Exec(
+      station::kStationSchema + dashboard_test::InsertNpm(1, 55, 80) +
+      dashboard_test::InsertCo2(1600) +
+      dashboard_test::SetConfig("SARA_network_status", "connected") +
+      dashboard_test::SetConfig("WIFI_status", "hotspot"));
+  ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
+  ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value: 1600 ppm", 15000))
+      << run->Stdout() << run->Stderr();
+  std::string why;
+  EXPECT_TRUE(program_testing::WaitForPanel(
+      station_.png(), ExpectedPanel(55, 80, 1600, "connected", "hotspot"),
+      5000, &why))
+      << why;
+  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_EQ(1, Occurrences(run->Stdout(),
+                           "Database file replaced, reopening " + db_path))
+      << run->Stdout();
 }
 
 }  // namespace

@@ -55,13 +55,12 @@ TEST(SensorData, NewestRowOfEachTable) {
        true, 12.5f, 20, 415,
        "  Retrieved PM values - PM2.5: 12.5, PM10: 20\n"
        "  Retrieved CO2 value: 415 ppm\n"},
-      {"empty data_NPM: PM stays 0, CO2 is read", InsertCo2(1234.5), false,
-       kUntouched, kUntouched, 1234.5f, "  Retrieved CO2 value: 1234.5 ppm\n"},
-      {"empty data_CO2", InsertNpm(1, 2, 3), false, 2, 3, kUntouched,
+      {"empty data_NPM: PM reads 0, CO2 is read", InsertCo2(1234.5), false, 0,
+       0, 1234.5f, "  Retrieved CO2 value: 1234.5 ppm\n"},
+      {"empty data_CO2: CO2 reads 0", InsertNpm(1, 2, 3), false, 2, 3, 0,
        "  Retrieved PM values - PM2.5: 2, PM10: 3\n"},
-      {"missing tables: nothing printed",
-       "DROP TABLE data_NPM; DROP TABLE data_CO2;", false, kUntouched,
-       kUntouched, kUntouched, ""},
+      {"missing tables read 0, nothing printed",
+       "DROP TABLE data_NPM; DROP TABLE data_CO2;", false, 0, 0, 0, ""},
       {"NULL and text values",
        "INSERT INTO data_NPM (PM25, PM10) VALUES (NULL, '17.25');" +
            InsertCo2(0),
