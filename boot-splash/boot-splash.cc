@@ -23,6 +23,8 @@ constexpr int kFrameDelayMs = 1000 / 60;
 constexpr int kLastFrame = kAnimationMs / kFrameDelayMs;
 constexpr int kHoldPollMs = 50;
 
+bool Interrupted() { return interrupt_received != 0; }
+
 long MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -87,7 +89,8 @@ int BootSplashMain(int argc, char **argv) {
   }
 
   const std::vector<Magick::Image> images =
-      LoadImageAndScaleImage(argv[1], matrix->width(), matrix->height());
+      LoadImageAndScaleImage(argv[1], matrix->width(), matrix->height(),
+                             Interrupted);
   if (images.empty()) {
     fprintf(stderr, "Failed to load image\n");
   } else {

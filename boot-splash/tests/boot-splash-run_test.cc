@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -246,6 +247,21 @@ TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {
   EXPECT_TRUE(EndsWith(err, "\nFailed to load image\n")) << err;
   EXPECT_NE(err.find("notes.png"), std::string::npos) << err;
   EXPECT_EQ(run->Stdout().find("Starting"), std::string::npos);
+  EXPECT_NE(run->Stdout().find(
+                "Boot animation finished. Cleaning up and exiting...\n"),
+            std::string::npos);
+}
+
+// A FIFO in the picture's place: nothing waits for a writer.
+TEST_F(BootSplashRun, FifoInThePicturesPlaceIsRefusedAndExitsZero) {
+  const std::string path = station_.File("splash.png");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  auto run = Start({path});
+  ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  EXPECT_TRUE(EndsWith(run->Stderr(),
+                       path + ": not a regular file\nFailed to load image\n"))
+      << run->Stderr();
   EXPECT_NE(run->Stdout().find(
                 "Boot animation finished. Cleaning up and exiting...\n"),
             std::string::npos);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -204,6 +208,141 @@ TEST_F(LoadImageTest, UnreadableFilesGiveNoImages) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(LoadImageAndScaleImage(path.c_str(), 128, 64).empty());
     EXPECT_NE(testing::internal::GetCapturedStderr(), "") << path.size();
+  }
+}
+
+// Only the frames needed are read: the first, shown, and a second, which
+// tells that the file is animated.
+TEST_F(LoadImageTest, ReadsOnlyTheFirstTwoFramesOfAnAnimation) {
+  std::vector<Magick::Image> frames;
+  const char *colours[] = {"red", "blue", "green", "white", "yellow"};
+  for (const char *colour : colours) {
+    frames.push_back(Magick::Image(Magick::Geometry(16, 8), Magick::Color(colour)));
+    frames.back().animationDelay(10);
+  }
+  const std::string path = dir_ + "/five.gif";
+  Magick::writeImages(frames.begin(), frames.end(), path);
+  const std::vector<Magick::Image> images =
+      LoadImageAndScaleImage(path.c_str(), 128, 64);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_GT(images[0].pixelColor(5, 5).redQuantum(), 60000);
+  EXPECT_GT(images[1].pixelColor(5, 5).blueQuantum(), 60000);
+}
+
+// A picture for the panel may have 2^22 pixels (2048 x 2048), sides up to
+// 16384; beyond that it is refused with a message, before its pixels take
+// memory or disk.
+TEST_F(LoadImageTest, PictureBeyondThePanelsLimitsIsRefused) {
+  const struct {
+    int width, height;
+    bool loads;
+  } cases[] = {{2048, 2048, true}, {2049, 2048, false}, {16384, 256, true},
+               {16385, 1, false}, {1, 16385, false}, {4096, 4096, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const std::string path = dir_ + "/big.png";
+    Magick::Image(Magick::Geometry(c.width, c.height), Magick::Color("red"))
+        .write(path);
+    testing::internal::CaptureStderr();
+    const std::vector<Magick::Image> images =
+        LoadImageAndScaleImage(path.c_str(), 128, 64);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(images.size(), c.loads ? 1u : 0u);
+    EXPECT_EQ(err.empty(), c.loads) << err;
+    if (!c.loads) {
+      EXPECT_NE(err.find("big.png"), std::string::npos) << err;
+    }
+  }
+}
+
+uint32_t Crc32(const std::string &bytes) {
+  uint32_t crc = 0xffffffff;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+std::string BigEndian(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string PngChunk(const std::string &type, const std::string &data) {
+  return BigEndian(data.size()) + type + data + BigEndian(Crc32(type + data));
+}
+
+// The header of a grey PNG of 50000 x 50000 pixels and its first rows
+// (stored, uncompressed): a small file that asks for gigabytes.
+std::string HugePngStart() {
+  const uint32_t side = 50000;
+  std::string ihdr = BigEndian(side) + BigEndian(side) + std::string("\x08\0\0\0\0", 5);
+  std::string idat = "\x78\x01";
+  const std::string row = std::string(1 + side, '\0');
+  for (int r = 0; r < 8; ++r) {
+    const uint16_t n = row.size();
+    idat += '\0';  // A stored block, not the last.
+    idat += {char(n), char(n >> 8), char(~n), char(~n >> 8)};
+    idat += row;
+  }
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
+         PngChunk("IDAT", idat);
+}
+
+TEST_F(LoadImageTest, SmallFileDeclaringAHugePictureCostsNothing) {
+  const std::string path = dir_ + "/huge.png";
+  std::ofstream(path, std::ios::binary) << HugePngStart();
+  const std::string tmp = dir_ + "/cache";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  setenv("MAGICK_TMPDIR", tmp.c_str(), 1);  // Where a pixel cache would go.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(LoadImageAndScaleImage(path.c_str(), 128, 64).empty());
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("MAGICK_TMPDIR");
+  EXPECT_NE(err.find("huge.png"), std::string::npos) << err;
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kB at the peak";
+  EXPECT_EQ(rmdir(tmp.c_str()), 0) << "a pixel cache was written to disk";
+}
+
+// A FIFO or a directory in the picture's place is refused at once.
+TEST_F(LoadImageTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = dir_ + "/splash.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &path : {fifo, dir_}) {
+    EXPECT_EXIT(
+        {
+          alarm(10);  // Ends a load that waits for a writer.
+          exit(LoadImageAndScaleImage(path.c_str(), 128, 64).empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), path + ": not a regular file\n")
+        << path;
+  }
+}
+
+// The stop request is asked while GraphicsMagick works: once it answers
+// true the load ends with no picture.
+int g_stop_polls = 0;
+bool StopAtOnce() { return ++g_stop_polls > 0; }
+
+TEST_F(LoadImageTest, StopRequestedWhileLoadingEndsTheLoad) {
+  for (const char *name : {"picture.png", "picture.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_ + "/" + name;
+    MakeTellingPicture(64, 64).write(path);
+    g_stop_polls = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(
+        LoadImageAndScaleImage(path.c_str(), 128, 64, StopAtOnce).empty());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_GE(g_stop_polls, 1);
+    EXPECT_NE(err.find(name), std::string::npos) << err;
+    // Without a stop the same picture loads.
+    EXPECT_EQ(
+        LoadImageAndScaleImage(path.c_str(), 128, 64, [] { return false; })
+            .size(),
+        1u);
   }
 }
 
