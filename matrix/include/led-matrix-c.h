@@ -145,6 +145,18 @@ int draw_text(struct LedCanvas *c, struct LedFont *font, int x, int y,
 int vertical_draw_text(struct LedCanvas *c, struct LedFont *font, int x, int y,
                        uint8_t r, uint8_t g, uint8_t b, const char *utf8_text,
                        int kerning_offset);
+/* As the two above, with every glyph's box not covered by the glyph filled
+ * with the background colour (bg_r, bg_g, bg_b). */
+int draw_text_with_background(struct LedCanvas *c, struct LedFont *font,
+                              int x, int y, uint8_t r, uint8_t g, uint8_t b,
+                              uint8_t bg_r, uint8_t bg_g, uint8_t bg_b,
+                              const char *utf8_text, int kerning_offset);
+int vertical_draw_text_with_background(struct LedCanvas *c,
+                                       struct LedFont *font, int x, int y,
+                                       uint8_t r, uint8_t g, uint8_t b,
+                                       uint8_t bg_r, uint8_t bg_g,
+                                       uint8_t bg_b, const char *utf8_text,
+                                       int kerning_offset);
 
 void draw_circle(struct LedCanvas *c, int xx, int y, int radius, uint8_t r,
                  uint8_t g, uint8_t b);

@@ -253,6 +253,25 @@ int vertical_draw_text(LedCanvas *c, LedFont *font, int x, int y, uint8_t r,
                                       NULL, utf8_text, kerning_offset);
 }
 
+int draw_text_with_background(LedCanvas *c, LedFont *font, int x, int y,
+                              uint8_t r, uint8_t g, uint8_t b, uint8_t bg_r,
+                              uint8_t bg_g, uint8_t bg_b, const char *utf8_text,
+                              int kerning_offset) {
+  const rgb_matrix::Color color(r, g, b), background(bg_r, bg_g, bg_b);
+  return rgb_matrix::DrawText(ToCanvas(c), *ToFont(font), x, y, color,
+                              &background, utf8_text, kerning_offset);
+}
+
+int vertical_draw_text_with_background(LedCanvas *c, LedFont *font, int x,
+                                       int y, uint8_t r, uint8_t g, uint8_t b,
+                                       uint8_t bg_r, uint8_t bg_g,
+                                       uint8_t bg_b, const char *utf8_text,
+                                       int kerning_offset) {
+  const rgb_matrix::Color color(r, g, b), background(bg_r, bg_g, bg_b);
+  return rgb_matrix::VerticalDrawText(ToCanvas(c), *ToFont(font), x, y, color,
+                                      &background, utf8_text, kerning_offset);
+}
+
 void draw_circle(LedCanvas *c, int xx, int y, int radius, uint8_t r, uint8_t g,
                  uint8_t b) {
   rgb_matrix::DrawCircle(ToCanvas(c), xx, y, radius,

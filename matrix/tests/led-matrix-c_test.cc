@@ -166,6 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
                    return VerticalDrawText(f, font, 120, 7, Color(0, 255, 0),
                                            nullptr, "CO\xe2\x82\x82", 2);
                  }},
+        DrawCase{"TextWithBackground",
+                 [](LedCanvas *c, LedFont *font) {
+                   return draw_text_with_background(c, font, 2, 20, 255, 200,
+                                                    0, 9, 8, 7, "AQ 42", 1);
+                 },
+                 [](FrameCanvas *f, const Font &font) {
+                   const Color background(9, 8, 7);
+                   return DrawText(f, font, 2, 20, Color(255, 200, 0),
+                                   &background, "AQ 42", 1);
+                 }},
+        DrawCase{"VerticalTextWithBackground",
+                 [](LedCanvas *c, LedFont *font) {
+                   return vertical_draw_text_with_background(
+                       c, font, 100, 7, 0, 255, 0, 200, 0, 200, "PM", -1);
+                 },
+                 [](FrameCanvas *f, const Font &font) {
+                   const Color background(200, 0, 200);
+                   return VerticalDrawText(f, font, 100, 7, Color(0, 255, 0),
+                                           &background, "PM", -1);
+                 }},
         DrawCase{"OutlineFontText",
                  [](LedCanvas *c, LedFont *font) {
                    LedFont *outline = create_outline_font(font);
