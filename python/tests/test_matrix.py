@@ -1,0 +1,222 @@
+"""The matrix: options and --led-* flags, errors with the library's
+message, the context manager, fonts, the flags' help, the exported library
+and help() as a reference."""
+
+import dataclasses
+import json
+import os
+import pydoc
+import re
+import subprocess
+import sys
+
+import pytest
+
+import brizelpanel
+from conftest import FONT, HEADER, HERE, LIBRARY, python_panel, read_picture
+
+
+def run_matrices(cases):
+    """Runs the cases of matrix_child.py on the emulated board."""
+    for case in cases:
+        case.setdefault("options", {})
+        case["options"].setdefault("drop_privileges", False)
+    result = subprocess.run(
+        [sys.executable, os.path.join(HERE, "matrix_child.py"),
+         json.dumps(cases)],
+        env=dict(os.environ, RGB_MATRIX_EMULATOR="1"), capture_output=True,
+        text=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    return [json.loads(line) for line in result.stdout.splitlines()]
+
+
+# argv given, argv left, rows in effect: the flags used leave the list, the
+# rest keep their order; after "--" nothing is a flag.
+FLAG_CASES = [
+    (["prog", "--led-rows=16", "keep"], ["prog", "keep"], 16),
+    (["prog", "first", "--led-rows", "16"], ["prog", "first"], 16),
+    (["prog", "--", "--led-rows=16", "x"], ["prog", "--", "--led-rows=16", "x"],
+     64),
+    (["prog", "--led-cols=64", "--led-no-drop-privs", "a", "--led-chain=2"],
+     ["prog", "a"], 64),
+    ([], [], 64),
+]
+
+
+def test_flags_taken_from_a_list():
+    results = run_matrices([{"argv": argv, "options": {"rows": 64}}
+                            for argv, _, _ in FLAG_CASES])
+    for (argv, left, rows), result in zip(FLAG_CASES, results):
+        assert result["argv"] == left, argv
+        assert result["options"]["rows"] == rows, argv
+    # --led-cols=64 --led-chain=2: 128 wide.
+    assert results[3]["size"] == [128, 64]
+    assert results[0]["size"] == [32, 16]
+
+
+def test_keyword_options_and_defaults():
+    defaults, chosen, flagged = run_matrices([
+        {"argv": None},
+        {"argv": None, "options": {"rows": 64, "cols": 64, "chain_length": 2,
+                                   "pwm_bits": 1, "led_rgb_sequence": "RBG",
+                                   "inverse_colors": True, "brightness": 80}},
+        # Flags win over keyword options.
+        {"argv": ["p", "--led-brightness=30", "--led-pwm-bits=3"],
+         "options": {"brightness": 80, "pwm_bits": 1}},
+    ])
+    assert defaults["size"] == [32, 32]
+    assert defaults["options"] == dataclasses.asdict(brizelpanel.Options())
+    assert chosen["size"] == [128, 64]
+    assert {k: chosen["options"][k] for k in (
+        "rows", "cols", "chain_length", "pwm_bits", "led_rgb_sequence",
+        "inverse_colors", "brightness")} == {
+        "rows": 64, "cols": 64, "chain_length": 2, "pwm_bits": 1,
+        "led_rgb_sequence": "RBG", "inverse_colors": True, "brightness": 80}
+    assert (flagged["options"]["brightness"], flagged["options"]["pwm_bits"]) \
+        == (30, 3)
+
+
+def test_library_defaults_match_the_options_record():
+    # A zeroed C record takes the library's own defaults and gets them
+    # written back.
+    code = f"""
+import ctypes, sys
+sys.path.insert(0, {os.path.dirname(HERE)!r})
+from brizelpanel import _native
+lib = _native.library()
+record = _native.RGBLedMatrixOptions()
+m = lib.led_matrix_create_from_options(ctypes.byref(record), None, None)
+lib.led_matrix_delete(m)
+print(repr({{n: getattr(record, n) for n, _ in record._fields_}}))
+"""
+    result = subprocess.run(
+        [sys.executable, "-c", code], capture_output=True, text=True,
+        env=dict(os.environ, RGB_MATRIX_EMULATOR="1"), timeout=60)
+    assert result.returncode == 0, result.stderr
+    library = eval(result.stdout)
+    ours = dataclasses.asdict(brizelpanel.Options())
+    for name, value in library.items():
+        if isinstance(value, bytes) or value is None:
+            value = (value or b"").decode()
+        assert ours[name] == value, name
+
+
+@pytest.mark.parametrize("case,message", [
+    ({"argv": ["p", "--led-rows=16x"]}, "looks funny"),
+    ({"argv": ["p", "--led-help"]}, "--led-rows=<rows>"),
+    ({"argv": None, "options": {"rows": 63}}, "--led-rows"),
+    ({"argv": None, "options": {"brightness": 100, "pwm_bits": 12}}, "pwm-bits (1..11"),
+    ({"argv": ["p", "--led-gpio-mapping=nowhere"]}, "nowhere"),
+    ({"argv": None, "options": {"led_rgb_sequence": "RGX"}}, "'B'"),
+])
+def test_a_matrix_that_cannot_be_made_raises_the_library_message(case,
+                                                                 message):
+    [result] = run_matrices([case])
+    assert message in result.get("message", ""), result
+    if case["argv"]:
+        assert result["argv"] == case["argv"]  # Left as it was.
+
+
+def test_leaving_the_block_leaves_the_panel_dark(panel):
+    p = python_panel(panel, "fill")
+    assert (p.picture() == (255, 0, 255)).all()
+    assert p.end().split() == ["closed", "True"]
+    # The picture written as the process ended.
+    assert not read_picture(p.picture_path).any()
+
+
+def test_closed_matrix_and_its_canvases_refuse_work():
+    code = f"""
+import sys
+sys.path.insert(0, {os.path.dirname(HERE)!r})
+import brizelpanel
+with brizelpanel.Matrix(drop_privileges=False) as m:
+    canvas = m.create_offscreen_canvas()
+for call in (lambda: canvas.fill((1, 2, 3)), lambda: m.canvas,
+             lambda: m.brightness, lambda: m.set_pixel(0, 0, (1, 2, 3))):
+    try:
+        call()
+        print("no error")
+    except brizelpanel.MatrixError as error:
+        print(error)
+"""
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True,
+                            text=True, env=dict(os.environ,
+                                                RGB_MATRIX_EMULATOR="1"),
+                            timeout=60)
+    assert result.stdout.splitlines() == ["the matrix is closed"] * 4, \
+        result.stderr
+
+
+def test_fonts():
+    with brizelpanel.Font(FONT) as font:
+        assert (font.height, font.baseline) == (9, 7)
+        with font.outline() as ring:
+            assert (ring.height, ring.baseline) == (11, 8)
+    with pytest.raises(brizelpanel.MatrixError, match="closed"):
+        font.height
+
+
+def test_font_errors(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        brizelpanel.Font(tmp_path / "missing.bdf")
+    junk = tmp_path / "junk.bdf"
+    junk.write_text("not a font\n")
+    with pytest.raises(brizelpanel.MatrixError, match="junk.bdf"):
+        brizelpanel.Font(junk)
+
+
+def test_flags_help_leaves_out_daemon_and_privileges():
+    text = brizelpanel.flags_help()
+    assert "\t--led-rows=<rows>         : Panel rows." in text
+    assert "--led-slowdown-gpio" in text
+    assert "daemon" not in text and "drop-priv" not in text
+
+
+def header_functions():
+    with open(HEADER) as f:
+        text = f.read()
+    return set(re.findall(r"^[a-z][\w \*]*?\**\b(\w+)\(", text, re.M))
+
+
+def test_the_library_exports_the_c_interface_only():
+    out = subprocess.run(["nm", "-D", "--defined-only", LIBRARY],
+                         capture_output=True, text=True, check=True).stdout
+    exported = {line.split()[2].split("@")[0] for line in out.splitlines()
+                if line.split()[1] in "TtWDBRV" and len(line.split()) == 3}
+    exported.discard("MATRIX_C_1")
+    functions = header_functions()
+    assert "led_matrix_create" in functions and "draw_line" in functions
+    assert exported == functions
+
+
+def test_every_c_function_has_a_prototype():
+    from brizelpanel import _native
+    assert set(_native._PROTOTYPES) <= header_functions()
+
+
+def test_help_is_a_reference_without_the_library():
+    code = ("import pydoc, brizelpanel; print(pydoc.render_doc(brizelpanel,"
+            " renderer=pydoc.plaintext))")
+    env = dict(os.environ, BRIZELPANEL_LIBRARY="/nonexistent/libmatrix-c.so.1",
+               PYTHONPATH=os.path.dirname(HERE))
+    text = subprocess.run([sys.executable, "-c", code], env=env, check=True,
+                          capture_output=True, text=True).stdout
+    for name in ["swap_on_vsync", "create_offscreen_canvas", "set_image",
+                 "draw_vertical_text", "draw_circle", "outline", "brightness",
+                 "MatrixError", "BRIZELPANEL_LIBRARY"]:
+        assert name in text
+    for cls in (brizelpanel.Matrix, brizelpanel.Canvas, brizelpanel.Font):
+        for name, member in vars(cls).items():
+            if not name.startswith("_") and callable(member):
+                assert member.__doc__, f"{cls.__name__}.{name}"
+
+
+def test_a_missing_library_names_the_variable():
+    code = "import brizelpanel; brizelpanel.Matrix()"
+    env = dict(os.environ, BRIZELPANEL_LIBRARY="/nonexistent/libmatrix-c.so.1",
+               PYTHONPATH=os.path.dirname(HERE))
+    result = subprocess.run([sys.executable, "-c", code], env=env,
+                            capture_output=True, text=True)
+    assert result.returncode != 0
+    assert "BRIZELPANEL_LIBRARY=/nonexistent/libmatrix-c.so.1" in result.stderr
