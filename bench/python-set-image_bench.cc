@@ -1,0 +1,108 @@
+// Drawing a whole 128 x 64 frame from a NumPy array through the Python
+// package (Canvas.set_image, one Python call a frame) against the C
+// interface's set_image of the same frame onto the same canvas, called
+// straight from C. Both sides run the one set_image of libmatrix-c.so: the
+// baseline calls it through the address ctypes resolved.
+#include <Python.h>
+#include <benchmark/benchmark.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+namespace {
+
+using SetImage = void (*)(void *, int, int, const uint8_t *, size_t, int, int,
+                          char);
+
+struct Frame {
+  PyObject *draw = nullptr;   // canvas.set_image, bound
+  PyObject *array = nullptr;  // the frame, (64, 128, 3) uint8
+  void *canvas = nullptr;
+  const uint8_t *pixels = nullptr;
+  size_t size = 0;
+  SetImage set_image = nullptr;
+  const char *error = nullptr;
+};
+
+const char kSetUp[] = R"(
+import ctypes, sys
+sys.path.insert(0, PACKAGE_DIR)
+import numpy, brizelpanel
+from brizelpanel import _native
+matrix = brizelpanel.Matrix(rows=64, cols=128, drop_privileges=False)
+canvas = matrix.create_offscreen_canvas()
+y, x = numpy.mgrid[0:64, 0:128]
+frame = numpy.ascontiguousarray(numpy.stack(
+    [x * 2, y * 4, (x * y) % 256], axis=2).astype(numpy.uint8))
+draw = canvas.set_image
+pointers = (canvas._handle, frame.ctypes.data, frame.nbytes,
+            ctypes.cast(_native.library().set_image, ctypes.c_void_p).value)
+)";
+
+Frame &TheFrame() {
+  static Frame *frame = [] {
+    Frame *f = new Frame;
+    setenv("RGB_MATRIX_EMULATOR", "1", 0);  // Keeps one set by the caller.
+    setenv("BRIZELPANEL_LIBRARY", BRIZELPANEL_LIBRARY, 1);
+    Py_Initialize();
+    PyObject *globals = PyDict_New();
+    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+    PyObject *dir = PyUnicode_FromString(PACKAGE_DIR);
+    PyDict_SetItemString(globals, "PACKAGE_DIR", dir);
+    Py_DECREF(dir);
+    PyObject *done = PyRun_String(kSetUp, Py_file_input, globals, globals);
+    unsigned long long canvas = 0, pixels = 0, size = 0, function = 0;
+    if (done == nullptr ||
+        !PyArg_ParseTuple(PyDict_GetItemString(globals, "pointers"), "KKKK",
+                          &canvas, &pixels, &size, &function)) {
+      PyErr_Print();
+      f->error = "the Python package could not set up the frame";
+      return f;
+    }
+    Py_DECREF(done);
+    f->draw = PyDict_GetItemString(globals, "draw");
+    f->array = PyDict_GetItemString(globals, "frame");
+    f->canvas = reinterpret_cast<void *>(canvas);
+    f->pixels = reinterpret_cast<const uint8_t *>(pixels);
+    f->size = size;
+    f->set_image = reinterpret_cast<SetImage>(function);
+    // globals stays: it holds the matrix, its canvas and the frame.
+    return f;
+  }();
+  return *frame;
+}
+
+void BM_PythonSetImage(benchmark::State &state) {
+  Frame &f = TheFrame();
+  if (f.error) {
+    state.SkipWithError(f.error);
+    return;
+  }
+  for (auto _ : state) {
+    PyObject *result = PyObject_CallOneArg(f.draw, f.array);
+    if (result != Py_None) {
+      PyErr_Print();
+      state.SkipWithError("Canvas.set_image failed");
+      break;
+    }
+    Py_DECREF(result);
+  }
+  state.counters["target"] = 2.0;
+}
+BENCHMARK(BM_PythonSetImage);
+
+void BM_PythonSetImage_Baseline(benchmark::State &state) {
+  Frame &f = TheFrame();
+  if (f.error || f.size != 128 * 64 * 3) {
+    state.SkipWithError(f.error ? f.error : "not a 128 x 64 frame");
+    return;
+  }
+  for (auto _ : state) {
+    f.set_image(f.canvas, 0, 0, f.pixels, f.size, 128, 64, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PythonSetImage_Baseline);
+
+}  // namespace
+
+BENCHMARK_MAIN();
