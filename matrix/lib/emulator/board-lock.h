@@ -46,6 +46,9 @@ class BoardLock {
   void lock() { held_ = Enter(); }
   void unlock() { Leave(held_); }
 
+  // Whether the lock runs on the asymmetric barrier (else: the spin lock).
+  bool biased() const { return biased_; }
+
  private:
   static void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
