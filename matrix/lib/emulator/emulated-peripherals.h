@@ -1,5 +1,7 @@
-// The emulated peripheral blocks of the board (GPIO, system timer, PWM,
-// clock manager), its virtual clock and the virtual panel on its pins.
+// The emulated board: its four peripheral blocks (GPIO, system timer, PWM,
+// clock manager) in the memory the library maps, its virtual clock, the
+// virtual panel and the trace on its pins, and the outputs after each
+// refresh.
 #ifndef RGBMATRIX_EMULATOR_EMULATED_PERIPHERALS_H
 #define RGBMATRIX_EMULATOR_EMULATED_PERIPHERALS_H
 
@@ -13,9 +15,15 @@
 #include <string>
 
 #include "emulator/board-lock.h"
-#include "emulator/picture-outputs.h"
+#include "emulator/emulated-clock-manager.h"
+#include "emulator/emulated-gpio.h"
+#include "emulator/emulated-pwm.h"
+#include "emulator/emulated-timer.h"
+#include "emulator/refresh-pacing.h"
+#include "emulator/refresh-pictures.h"
 #include "emulator/settings.h"
 #include "emulator/vcd-trace.h"
+#include "emulator/virtual-clock.h"
 #include "emulator/virtual-panel.h"
 #include "gpio-bits.h"
 
@@ -31,9 +39,6 @@ class EmulatedPeripherals {
  public:
   // Virtual time that every register access, loads included, takes.
   static constexpr uint64_t kAccessNanos = 50;
-  static constexpr int kFifoWords = 16;
-  // One tick of the PWM clock source 6 (PLLD, 500 MHz) is 2 ns.
-  static constexpr uint64_t kPlldTickNanos = 2;
 
   explicit EmulatedPeripherals(const Settings &settings);
 
@@ -54,7 +59,7 @@ class EmulatedPeripherals {
   // NULL until the matrix described its panel.
   VirtualPanel *panel() { return panel_.load(std::memory_order_acquire); }
 
-  void SetInputLevels(gpio_bits_t levels) { inputs_.store(levels); }
+  void SetInputLevels(gpio_bits_t levels) { gpio_.SetInputLevels(levels); }
   gpio_bits_t PinLevels();
   uint64_t Now();
   bool ChipRegister(int line, int chip, int latch_clocks, uint16_t *value);
@@ -84,17 +89,10 @@ class EmulatedPeripherals {
             reinterpret_cast<uintptr_t>(&memory_[0][0])) / sizeof(uint32_t);
   }
   void Step() {
-    now_ += kAccessNanos;
-    if (now_ >= next_event_) RunEvents();
+    if (clock_.Advance(kAccessNanos)) RunEvents();
   }
   void RunEvents();
   void UpdateLevels(uint64_t at);
-  void FunctionSelectStored();
-  void PwmStored(int word, uint32_t value);
-  void ClockStored(int word, uint32_t value);
-  void StartPwmWord(uint64_t at);
-  void SchedulePwm();
-  bool PwmOutputHigh() const;
   bool RefreshBoundary();  // Under the lock; false once finished.
   void AfterRefresh();     // Outside the lock: pictures and pacing.
 
@@ -102,31 +100,12 @@ class EmulatedPeripherals {
   alignas(4096) uint32_t memory_[kBlocks][kWords] = {};
 
   BoardLock lock_;
-  uint64_t now_ = 0;
-  uint64_t next_event_ = ~0ull;
-
-  gpio_bits_t latch_ = 0;  // The GPIO output latch.
-  gpio_bits_t output_pins_ = 0;
-  gpio_bits_t input_pins_ = 0;
-  gpio_bits_t pwm_pins_ = 0;  // GPIO 18 / 12 in their PWM function.
-  gpio_bits_t levels_ = 0;
-  gpio_bits_t sampled_inputs_ = 0;
-  std::atomic<gpio_bits_t> inputs_{0};
-
-  uint32_t pwm_ctl_ = 0;
-  uint32_t pwm_range_ = 0;
-  uint32_t fifo_[kFifoWords] = {};
-  int fifo_head_ = 0;
-  int fifo_count_ = 0;
-  bool fifo_write_error_ = false;
-  bool pwm_word_running_ = false;
-  bool pwm_mark_ = false;  // The word in progress is in its active part.
-  uint64_t pwm_mark_end_ = 0;
-  uint64_t pwm_word_end_ = 0;
-
-  uint32_t clock_ctl_ = 0;
-  uint32_t clock_div_ = 0;
-  uint64_t tick_nanos_ = 0;  // 0: the PWM clock is stopped.
+  VirtualClock clock_;
+  EmulatedGpio gpio_{memory_[kGpio]};
+  EmulatedTimer timer_{memory_[kTimer]};
+  EmulatedClockManager clock_manager_{memory_[kClock]};
+  EmulatedPwm pwm_{memory_[kPwm], &clock_manager_};
+  gpio_bits_t levels_ = 0;  // Of all 32 pins.
 
   std::atomic<VirtualPanel *> panel_{nullptr};
   gpio_bits_t panel_pins_ = 0;
@@ -136,11 +115,8 @@ class EmulatedPeripherals {
 
   // Pictures and pacing, once per refresh.
   std::mutex after_refresh_mutex_;
-  PngOutput png_;
-  TerminalPreview terminal_;
-  int64_t next_png_ = 0;
-  int64_t next_terminal_ = 0;
-  int64_t deadline_ = 0;
+  RefreshPictures pictures_;
+  RefreshPacing pacing_{settings_.refresh_hz};
 };
 
 }  // namespace emulator
