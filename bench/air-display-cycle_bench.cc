@@ -1,12 +1,16 @@
 // One update cycle of air-display: both font loads, the two readings from a
 // station database of realistic size, and the repaint of every value and
 // status word on the station's matrix (in memory). Absolute figure: CPU time
-// per cycle, target at most 5 ms.
+// per cycle, target at most 5 ms. Every cycle must read both values and
+// note every text as drawn; a cycle that does not fails the benchmark with
+// the program's own console lines of that cycle.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -20,18 +24,27 @@
 
 namespace {
 
-// The build tree holds matrix/fonts/, so it serves as the station root.
-const int kStationRootSet =
-    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
-
 // Ninety days of one measurement a minute.
 constexpr int kRows = 90 * 24 * 60;
 
-// Swallows the console lines of the cycle.
-class NullBuffer : public std::streambuf {
+// Keeps the console lines of the latest cycle (Clear() at its start).
+class CycleConsole : public std::streambuf {
+ public:
+  void Clear() { text_.clear(); }
+  const std::string &text() const { return text_; }
+
  protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
+  int overflow(int c) override {
+    if (c != EOF) text_.push_back(static_cast<char>(c));
+    return c;
+  }
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    text_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string text_;
 };
 
 // A station database whose newest rows give `level` times the base values.
@@ -68,33 +81,77 @@ std::string MakeDatabase(const std::string &dir, const char *name,
   return path;
 }
 
-// Two databases with values in other classes, read in turn, so that every
-// cycle repaints every value and status word. Made once per process (the
-// runs of the benchmark repeat), removed at exit.
-struct Databases {
-  Databases() {
+bool CopyFile(const std::string &from, const std::string &to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  return in.good() && out.good();
+}
+
+// A station root of the benchmark's own: the two station fonts, copied from
+// the build, and two databases with values in other classes, read in turn,
+// so that every cycle repaints every value and status word. Made once per
+// process (the runs of the benchmark repeat), removed at exit.
+struct StationRoot {
+  StationRoot() {
     char pattern[] = "/tmp/air-display-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
+    if (mkdtemp(pattern) == nullptr) {
+      problem = "no scratch directory";
+      return;
+    }
     dir = pattern;
+    mkdir((dir + "/matrix").c_str(), 0755);
+    mkdir((dir + "/matrix/fonts").c_str(), 0755);
+    for (const char *font : kFonts) {
+      const std::string from = std::string(STATION_FONTS_DIR) + "/" + font;
+      if (!CopyFile(from, FontPath(font))) {
+        problem = "cannot copy " + from + " into the station root";
+        return;
+      }
+    }
+    // Before the first font path is asked for: the programs keep it.
+    setenv("BRIZEL_STATION_ROOT", dir.c_str(), 1);
     paths[0] = MakeDatabase(dir, "low.db", 1.0);
     paths[1] = MakeDatabase(dir, "high.db", 2.5);
   }
-  ~Databases() {
+  ~StationRoot() {
     for (const std::string &p : paths) unlink(p.c_str());
+    for (const char *font : kFonts) unlink(FontPath(font).c_str());
+    rmdir((dir + "/matrix/fonts").c_str());
+    rmdir((dir + "/matrix").c_str());
     if (!dir.empty()) rmdir(dir.c_str());
   }
+  std::string FontPath(const char *font) const {
+    return dir + "/matrix/fonts/" + font;
+  }
+
+  static constexpr const char *kFonts[] = {"6x9.bdf", "9x18B.bdf"};
+  std::string problem;  // Empty when the root is complete.
   std::string dir;
   std::string paths[2];
 };
 
+// Whether `data` notes the texts of these readings as shown.
+bool ShowsReadings(const air_display::SensorData &data, float pm10,
+                   float pm25, float pm1, float co2) {
+  return data.pm10_text == station::FixedText(pm10, 1) &&
+         data.pm25_text == station::FixedText(pm25, 1) &&
+         data.pm1_text == station::FixedText(pm1, 1) &&
+         data.co2_text == station::FixedText(co2, 0) &&
+         data.pm10_status == air_display::Pm10Status(pm10).word &&
+         data.pm25_status == air_display::FineParticleStatus(pm25).word &&
+         data.pm1_status == air_display::FineParticleStatus(pm1).word &&
+         data.co2_status == air_display::Co2Status(co2).word;
+}
+
 void BM_AirDisplayUpdateCycle(benchmark::State &state) {
-  static const Databases databases;
-  if (databases.dir.empty()) {
-    state.SkipWithError("no scratch directory");
+  static const StationRoot root;
+  if (!root.problem.empty()) {
+    state.SkipWithError(root.problem.c_str());
     return;
   }
   sqlite3 *db[2] = {nullptr, nullptr};
-  for (int i = 0; i < 2; ++i) sqlite3_open(databases.paths[i].c_str(), &db[i]);
+  for (int i = 0; i < 2; ++i) sqlite3_open(root.paths[i].c_str(), &db[i]);
 
   rgb_matrix::RuntimeOptions runtime = station::StationRuntimeOptions();
   runtime.do_gpio_init = false;
@@ -103,25 +160,34 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
                                                runtime));
   if (!matrix) {
     state.SkipWithError("no in-memory matrix");
+    for (sqlite3 *d : db) sqlite3_close(d);
     return;
   }
 
-  NullBuffer null;
-  std::streambuf *out = std::cout.rdbuf(&null);
-  std::streambuf *err = std::cerr.rdbuf(&null);
+  CycleConsole console;
+  std::streambuf *out = std::cout.rdbuf(&console);
+  std::streambuf *err = std::cerr.rdbuf(&console);
   air_display::setup_screen(matrix.get());
   air_display::SensorData data;
   float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
   int cycle = 0;
+  std::string failure;
   for (auto _ : state) {
+    console.Clear();
     sqlite3 *current = db[cycle++ % 2];
-    bool ok = air_display::get_npm_data(current, pm10, pm25, pm1);
-    ok &= air_display::get_co2_data(current, co2);
+    const bool read = air_display::get_npm_data(current, pm10, pm25, pm1) &&
+                      air_display::get_co2_data(current, co2);
     air_display::update_screen_values(matrix.get(), data, pm10, pm25, pm1, co2);
-    benchmark::DoNotOptimize(ok);
+    if (!read || !ShowsReadings(data, pm10, pm25, pm1, co2)) {
+      failure = std::string(read ? "a text was not drawn" : "a read failed") +
+                " in cycle " + std::to_string(cycle) + "; its console:\n" +
+                console.text();
+      break;
+    }
   }
   std::cout.rdbuf(out);
   std::cerr.rdbuf(err);
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
   state.counters["target_cpu_ms"] = 5.0;
 
   for (sqlite3 *d : db) sqlite3_close(d);

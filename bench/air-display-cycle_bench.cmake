@@ -2,6 +2,6 @@
 if(TARGET air-display-lib)
   target_link_libraries(air-display-cycle_bench PRIVATE air-display-lib)
   target_compile_definitions(air-display-cycle_bench PRIVATE
-    STATION_FONTS_ROOT="${CMAKE_BINARY_DIR}")
+    STATION_FONTS_DIR="${STATION_FONTS_DIR}")
   add_dependencies(air-display-cycle_bench station-fonts)
 endif()

@@ -41,6 +41,7 @@ class RecordedStream {
     }
     const char *data;
     frame->Serialize(&data, &record_size_);
+    last_frame_.assign(data, record_size_);
     record_size_ += 32;  // Frame header.
   }
   ~RecordedStream() { unlink(path_.c_str()); }
@@ -51,6 +52,13 @@ class RecordedStream {
     return fd;
   }
   FrameCanvas *playback() const { return playback_; }
+  // Whether the playback frame holds the last recorded frame.
+  bool PlayedToTheEnd() const {
+    const char *data;
+    size_t len;
+    playback_->Serialize(&data, &len);
+    return std::string(data, len) == last_frame_;
+  }
   size_t record_size() const { return record_size_; }
   int64_t file_bytes() const { return 32 + kFrames * record_size_; }
 
@@ -58,6 +66,7 @@ class RecordedStream {
   std::unique_ptr<RGBMatrix> matrix_;
   FrameCanvas *playback_;
   std::string path_;
+  std::string last_frame_;
   size_t record_size_;
 };
 
@@ -68,14 +77,21 @@ const RecordedStream &Stream() {
 
 void BM_StreamReplay(benchmark::State &state) {
   const RecordedStream &stream = Stream();
+  stream.playback()->Clear();
   for (auto _ : state) {
     FileStreamIO io(stream.Open());
     StreamReader reader(&io);
     uint32_t hold;
     int frames = 0;
     while (reader.GetNext(stream.playback(), &hold)) ++frames;
-    if (frames != kFrames) state.SkipWithError("replay lost frames");
+    if (frames != kFrames) {
+      state.SkipWithError("replay lost frames");
+      break;
+    }
     benchmark::DoNotOptimize(hold);
+  }
+  if (!stream.PlayedToTheEnd()) {
+    state.SkipWithError("the last frame played is not the last recorded");
   }
   state.SetBytesProcessed(state.iterations() * stream.file_bytes());
   state.counters["target"] = kTargetRatio;
@@ -88,10 +104,14 @@ void BM_StreamReplay_Baseline(benchmark::State &state) {
     const int fd = stream.Open();
     int64_t total = 0;
     ssize_t n;
-    if (read(fd, buffer.data(), 32) != 32) state.SkipWithError("short file");
-    while ((n = read(fd, buffer.data(), buffer.size())) > 0) total += n;
+    if (read(fd, buffer.data(), 32) == 32) {
+      while ((n = read(fd, buffer.data(), buffer.size())) > 0) total += n;
+    }
     close(fd);
-    if (total + 32 != stream.file_bytes()) state.SkipWithError("short read");
+    if (total + 32 != stream.file_bytes()) {
+      state.SkipWithError("short read");
+      break;
+    }
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(state.iterations() * stream.file_bytes());

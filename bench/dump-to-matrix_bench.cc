@@ -163,7 +163,8 @@ void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown,
   }
   for (auto _ : state) frame->DumpToMatrix(&board.gpio, 0);
   state.counters["stores"] = seen.total();
-  if (with_target) state.counters["target"] = kTargetRatio;
+  state.counters[with_target ? "target" : "report_ratio"] =
+      with_target ? kTargetRatio : 1;
 }
 
 // As many stores to GPSET0 and GPCLR0 as the refresh prescribes, in a bare

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fstream>
 #include <string>
 
 #include "graphics.h"
@@ -16,14 +17,41 @@ namespace {
 const std::string kSmallFont = std::string(STATION_FONTS_DIR) + "/6x9.bdf";
 const std::string kLargeFont = std::string(STATION_FONTS_DIR) + "/9x18B.bdf";
 
+// The glyph count that the BDF file's CHARS line states; -1 without one.
+int StatedGlyphs(const std::string &path) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 6, "CHARS ") == 0) return std::stoi(line.substr(6));
+  }
+  return -1;
+}
+
+// The code points that `font` has a glyph for.
+int LoadedGlyphs(const Font &font) {
+  int glyphs = 0;
+  for (uint32_t c = 0; c < 0x110000; ++c) glyphs += font.CharacterWidth(c) >= 0;
+  return glyphs;
+}
+
 void BM_LoadFont(benchmark::State &state) {
+  int glyphs = 0;
   for (auto _ : state) {
     Font font;
     if (!font.LoadFont(kSmallFont.c_str())) {
       state.SkipWithError("cannot read 6x9.bdf");
-      break;
+      return;
     }
-    benchmark::DoNotOptimize(font.height());
+    state.PauseTiming();
+    if (glyphs == 0) glyphs = LoadedGlyphs(font);
+    state.ResumeTiming();
+  }
+  const int stated = StatedGlyphs(kSmallFont);
+  if (glyphs != stated) {
+    const std::string message = "6x9.bdf states " + std::to_string(stated) +
+                                " glyphs, LoadFont read " +
+                                std::to_string(glyphs);
+    state.SkipWithError(message.c_str());
   }
   state.counters["target"] = 1.0;
 }
@@ -41,11 +69,17 @@ void BM_LoadFont_Baseline(benchmark::State &state) {
       state.SkipWithError("FreeType cannot read 6x9.bdf");
       break;
     }
+    FT_Long loaded = 0;
     for (FT_Long i = 0; i < face->num_glyphs; ++i) {
-      FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_DEFAULT);
+      loaded += FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_DEFAULT) == 0;
       benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
     }
+    const bool all = loaded == face->num_glyphs && loaded > 0;
     FT_Done_Face(face);
+    if (!all) {
+      state.SkipWithError("FreeType did not load every glyph");
+      break;
+    }
   }
   FT_Done_FreeType(library);
 }
@@ -72,27 +106,35 @@ void BM_DrawText(benchmark::State &state) {
   const char *labels[] = {"PM10 µg/m³", "PM2.5 µg/m³", "PM1 µg/m³",
                           "CO₂ ppm"};
   const char *values[] = {"12.5", "7.1", "3.0", "1045", "BON", "AERER SVP"};
-  int64_t glyphs = 0;
+  // Both fonts are fixed-width: 6 and 9 columns a glyph.
+  int label_glyphs = 0, value_glyphs = 0;
   for (const char *text : labels) {
-    for (const char *p = text; *p;) utf8_next_codepoint(p), ++glyphs;
+    for (const char *p = text; *p;) utf8_next_codepoint(p), ++label_glyphs;
   }
   for (const char *text : values) {
-    for (const char *p = text; *p;) utf8_next_codepoint(p), ++glyphs;
+    for (const char *p = text; *p;) utf8_next_codepoint(p), ++value_glyphs;
   }
+  const int64_t glyphs = label_glyphs + value_glyphs;
+  const int expected_advance = 6 * label_glyphs + 9 * value_glyphs;
   const Color color(255, 200, 0);
   const Color background(0, 0, 0);
   for (auto _ : state) {
     int y = small.baseline();
+    int advance = 0;
     for (const char *text : labels) {
-      DrawText(frame, small, 1, y, color, text);
+      advance += DrawText(frame, small, 1, y, color, text);
       y += small.height() + 1;
     }
     y = large.baseline();
     for (const char *text : values) {
-      DrawText(frame, large, 64, y, color, &background, text);
+      advance += DrawText(frame, large, 64, y, color, &background, text);
       y += 10;
     }
     benchmark::ClobberMemory();
+    if (advance != expected_advance) {
+      state.SkipWithError("a glyph was not drawn");
+      break;
+    }
   }
   state.counters["ns_per_glyph"] = benchmark::Counter(
       static_cast<double>(glyphs) * state.iterations() / 1e9,
