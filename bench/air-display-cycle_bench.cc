@@ -21,6 +21,7 @@
 #include "sensor-readings.h"
 #include "station-database.h"
 #include "station-options.h"
+#include "station-rating.h"
 
 namespace {
 
@@ -134,14 +135,17 @@ struct StationRoot {
 // Whether `data` notes the texts of these readings as shown.
 bool ShowsReadings(const air_display::SensorData &data, float pm10,
                    float pm25, float pm1, float co2) {
-  return data.pm10_text == station::FixedText(pm10, 1) &&
-         data.pm25_text == station::FixedText(pm25, 1) &&
-         data.pm1_text == station::FixedText(pm1, 1) &&
-         data.co2_text == station::FixedText(co2, 0) &&
-         data.pm10_status == air_display::Pm10Status(pm10).word &&
-         data.pm25_status == air_display::FineParticleStatus(pm25).word &&
-         data.pm1_status == air_display::FineParticleStatus(pm1).word &&
-         data.co2_status == air_display::Co2Status(co2).word;
+  using station::Quantity;
+  using station::Rate;
+  using station::ValueText;
+  return data.pm10_text == ValueText(Quantity::kPm10, pm10) &&
+         data.pm25_text == ValueText(Quantity::kPm25, pm25) &&
+         data.pm1_text == ValueText(Quantity::kPm1, pm1) &&
+         data.co2_text == ValueText(Quantity::kCo2, co2) &&
+         data.pm10_status == Rate(Quantity::kPm10, pm10).word &&
+         data.pm25_status == Rate(Quantity::kPm25, pm25).word &&
+         data.pm1_status == Rate(Quantity::kPm1, pm1).word &&
+         data.co2_status == Rate(Quantity::kCo2, co2).word;
 }
 
 void BM_AirDisplayUpdateCycle(benchmark::State &state) {
