@@ -414,7 +414,12 @@ TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
   } kRefused[] = {{"/", "//proc"},
                   {proc_link, proc_link + "/proc"},
                   {sys_link, sys_link + "/sys"}};
+  // Under qemu-user the sysroot's own empty /proc stands in for the host's
+  // at "/proc": only the roots that reach the kernel's through a link show.
+  const bool under_qemu = getenv("STATION_RUN_PREFIX") &&
+                          *getenv("STATION_RUN_PREFIX");
   for (const auto &c : kRefused) {
+    if (under_qemu && c.root == "/") continue;
     std::string escaped;  // The message is matched as a regular expression.
     for (char ch : c.root + " refused: " + c.kernel_dir) {
       if (!isalnum(static_cast<unsigned char>(ch)) && ch != ' ') escaped += '\\';

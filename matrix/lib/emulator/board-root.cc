@@ -159,12 +159,18 @@ void RemoveOwnTree(int parent_fd, const char *name, const char *lock_name) {
 }
 
 // The parent of path opened as a directory, and path's last component.
+// The parent is reached as ".." of the directory itself, so that it is the
+// directory's real parent even where the parent's path names another one
+// (qemu-user's -L prefix shadows /tmp with the sysroot's).
 int OpenParent(const std::string &path, std::string *name) {
   const size_t slash = path.find_last_of('/');
-  const std::string parent =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   *name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(path.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return -1;
+  const int parent = openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  close(dir);
+  return parent;
 }
 }  // namespace
 
