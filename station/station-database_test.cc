@@ -14,9 +14,9 @@
 
 namespace {
 
-using dashboard_test::CaptureConsole;
-using dashboard_test::ScratchDatabase;
-using dashboard_test::TempDir;
+using station_testing::CaptureConsole;
+using station_testing::ScratchDatabase;
+using station_testing::TempDir;
 using station::StationConnection;
 using station::Statement;
 
@@ -80,7 +80,7 @@ TEST(Statement, ThatDoesNotPrepareYieldsNoRow) {
 
 TEST(Statement, OnABusyDatabaseYieldsNoRow) {
   ScratchDatabase db("INSERT INTO data_CO2 (CO2) VALUES (415);");
-  dashboard_test::TestDatabase writer(sqlite3_db_filename(db.handle(), "main"));
+  station_testing::TestDatabase writer(sqlite3_db_filename(db.handle(), "main"));
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   Statement newest(db.handle(), "SELECT CO2 FROM data_CO2");
   EXPECT_FALSE(newest.Step());
@@ -89,7 +89,7 @@ TEST(Statement, OnABusyDatabaseYieldsNoRow) {
 
 TEST(OpenStationDatabase, CreatesAMissingFile) {
   TempDir dir;
-  sqlite3 *db = station::OpenStationDatabase(dir.Path("sensors.db"));
+  sqlite3 *db = station::OpenStationDatabase(dir.File("sensors.db"));
   ASSERT_NE(nullptr, db);
   EXPECT_TRUE(Statement(db, "SELECT 1").Step());
   sqlite3_close(db);
@@ -99,7 +99,7 @@ TEST(OpenStationDatabase, SaysWhyItCannotOpen) {
   TempDir dir;
   sqlite3 *db = reinterpret_cast<sqlite3 *>(1);
   const auto console = CaptureConsole([&] {
-    db = station::OpenStationDatabase(dir.Path("no-such-dir/sensors.db"));
+    db = station::OpenStationDatabase(dir.File("no-such-dir/sensors.db"));
   });
   EXPECT_EQ(nullptr, db);
   EXPECT_EQ("Error opening SQLite database: unable to open database file\n",
@@ -112,10 +112,10 @@ TEST(OpenStationDatabase, SaysWhyItCannotOpen) {
 // (there a writer's exclusive lock keeps readers out).
 std::string DatabaseWithCo2(const TempDir &dir, const std::string &name,
                             double co2) {
-  const std::string path = dir.Path(name);
-  dashboard_test::TestDatabase db(path);
+  const std::string path = dir.File(name);
+  station_testing::TestDatabase db(path);
   db.Exec(std::string(station::kStationSchema) +
-          dashboard_test::InsertCo2(co2));
+          station_testing::InsertCo2(co2));
   return path;
 }
 
@@ -132,7 +132,7 @@ TEST(StationConnection, WaitsForTheWritersLockUpToATenthOfTheCycle) {
   const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
   StationConnection reader(path, 5);  // 500 ms
   ASSERT_TRUE(reader.Open());
-  dashboard_test::TestDatabase writer(path);
+  station_testing::TestDatabase writer(path);
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -152,8 +152,8 @@ TEST(StationConnection, WaitsForTheWritersLockUpToATenthOfTheCycle) {
 // the query would still load the whole value first.
 TEST(StationConnection, RefusesValuesBeyondTheLengthBound) {
   TempDir dir;
-  const std::string path = dir.Path("sensors.db");
-  dashboard_test::TestDatabase(path).Exec(
+  const std::string path = dir.File("sensors.db");
+  station_testing::TestDatabase(path).Exec(
       std::string(station::kStationSchema) +
       "INSERT INTO config_table VALUES ('at', printf('%.*c', " +
       std::to_string(station::kMaxValueBytes) +
@@ -176,7 +176,7 @@ TEST(StationConnection, RefusesValuesBeyondTheLengthBound) {
 
 TEST(Statement, TellsAFailedReadFromAMissingTableOrNoRow) {
   TempDir dir;
-  const std::string path = dir.Path("garbage.db");
+  const std::string path = dir.File("garbage.db");
   FILE *f = fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, f);
   fputs("this is no database, and it is long enough to have a header", f);
@@ -231,7 +231,7 @@ TEST(StationConnection, FollowsADatabaseReplacedUnderIt) {
     StationConnection reader(path, 5);
     ASSERT_TRUE(reader.Open());
     EXPECT_FALSE(reader.Replaced());
-    dashboard_test::TestDatabase(path).Exec(dashboard_test::InsertCo2(416));
+    station_testing::TestDatabase(path).Exec(station_testing::InsertCo2(416));
     EXPECT_FALSE(reader.Replaced()) << "written to is not replaced";
 
     c.replace(path, dir);
@@ -260,22 +260,22 @@ TEST(StationConnection, FollowsADatabaseReplacedUnderIt) {
 // would delete the new file's, with the commits that are only in them.
 TEST(StationConnection, ClosingTheReplacedFileLeavesTheNewFilesJournalAlone) {
   TempDir dir;
-  const std::string path = dir.Path("sensors.db");
-  dashboard_test::TestDatabase(path).Exec(
+  const std::string path = dir.File("sensors.db");
+  station_testing::TestDatabase(path).Exec(
       std::string("PRAGMA journal_mode=WAL;") + station::kStationSchema +
-      dashboard_test::InsertCo2(415));
+      station_testing::InsertCo2(415));
   StationConnection reader(path, 5);
   ASSERT_TRUE(reader.Open());
   EXPECT_EQ(415, NewestCo2(reader.get()));
 
-  const std::string other = dir.Path("other.db");
-  dashboard_test::TestDatabase(other).Exec(
+  const std::string other = dir.File("other.db");
+  station_testing::TestDatabase(other).Exec(
       std::string("PRAGMA journal_mode=WAL;") + station::kStationSchema +
-      dashboard_test::InsertCo2(900));
+      station_testing::InsertCo2(900));
   ASSERT_EQ(0, rename(other.c_str(), path.c_str()));
   // The station's writer keeps its connection: 901 stays in the -wal.
-  dashboard_test::TestDatabase writer(path);
-  writer.Exec(dashboard_test::InsertCo2(901));
+  station_testing::TestDatabase writer(path);
+  writer.Exec(station_testing::InsertCo2(901));
 
   ASSERT_TRUE(reader.Replaced());
   ASSERT_TRUE(reader.Reopen());

@@ -18,9 +18,9 @@
 namespace air_display {
 namespace {
 
-using program_testing::EmulatedStation;
-using program_testing::MemoryCanvas;
-using program_testing::ProgramRun;
+using station_testing::EmulatedStation;
+using station_testing::MemoryCanvas;
+using station_testing::ProgramRun;
 
 // The build tree holds matrix/fonts/: the expected pictures use its fonts.
 const int kStationRootSet =
@@ -34,14 +34,14 @@ struct Values {
 
 MemoryCanvas ExpectedPanel(std::initializer_list<Values> updates) {
   MemoryCanvas drawn(128, 64);
-  dashboard_test::CaptureConsole([&] {
+  station_testing::CaptureConsole([&] {
     setup_screen(&drawn);
     SensorData data;
     for (const Values &v : updates) {
       update_screen_values(&drawn, data, v.pm10, v.pm25, v.pm1, v.co2);
     }
   });
-  return dashboard_test::OnOnePwmBit(drawn);
+  return station_testing::OnOnePwmBit(drawn);
 }
 
 std::string StationDatabase(const EmulatedStation &station) {
@@ -51,11 +51,11 @@ std::string StationDatabase(const EmulatedStation &station) {
 
 // Rows that average to the values: six equal rows each.
 void AddMeasurements(const std::string &db_path, const Values &v) {
-  dashboard_test::TestDatabase db(db_path);
+  station_testing::TestDatabase db(db_path);
   for (int i = 0; i < 6; ++i) {
-    db.Exec(dashboard_test::InsertNpm(v.pm1, v.pm25, v.pm10));
+    db.Exec(station_testing::InsertNpm(v.pm1, v.pm25, v.pm10));
   }
-  db.Exec(dashboard_test::InsertCo2(v.co2));
+  db.Exec(station_testing::InsertCo2(v.co2));
 }
 
 const char kTime[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
@@ -80,7 +80,7 @@ class AirDisplayProgramTest : public testing::Test {
   // The program on a station database holding `v`, its first cycle done.
   std::unique_ptr<ProgramRun> StartOn(const Values &v, std::string *db_path) {
     *db_path = StationDatabase(station_);
-    dashboard_test::TestDatabase(*db_path).Exec(station::kStationSchema);
+    station_testing::TestDatabase(*db_path).Exec(station::kStationSchema);
     AddMeasurements(*db_path, v);
     auto run = Start();
     EXPECT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
@@ -94,9 +94,9 @@ class AirDisplayProgramTest : public testing::Test {
 TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(station_);
   {
-    dashboard_test::TestDatabase db(db_path);
+    station_testing::TestDatabase db(db_path);
     db.Exec(station::kStationSchema);
-    db.Exec(dashboard_test::InsertNpm(99, 99, 99));  // Older than six rows.
+    db.Exec(station_testing::InsertNpm(99, 99, 99));  // Older than six rows.
   }
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
   auto run = Start();
@@ -104,12 +104,12 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
       << run->Stdout() << run->Stderr();
 
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel({{12.5f, 25, 8, 900}}), 5000, &why))
       << why;
   // PM2.5 25.0 is an orange "DEGRADE", which one PWM bit shows red.
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
   int red = 0;
   for (int x = 64; x < 128; ++x) {
     for (int y = 24; y < 33; ++y) {
@@ -122,14 +122,14 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
   }
   EXPECT_GT(red, 30);
 
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_TRUE(std::regex_match(
       run->Stdout(),
       std::regex(Lines({
           "===== Starting Brizel Display Program =====",
           "T - Program started",
           "T - Opening SQLite database at " +
-              dashboard_test::RegexEscaped(db_path),
+              station_testing::RegexEscaped(db_path),
           "====== DATABASE TABLES ======",
           "Table: data_NPM",
           "Table: data_CO2",
@@ -171,7 +171,7 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
   auto run = StartOn({40, 5, 5, 1600}, &db_path);
   // PM10 40.0 DEGRADE becomes 4.0 BON; CO2 keeps "AERER VITE" at 1700.
   AddMeasurements(db_path, {4, 5, 5, 1700});
-  ASSERT_TRUE(program_testing::WaitUntil(
+  ASSERT_TRUE(station_testing::WaitUntil(
       [&] {
         const std::string out = run->Stdout();
         const size_t second = out.find("Update cycle #2");
@@ -181,11 +181,11 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
       20000))
       << run->Stdout();
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel({{40, 5, 5, 1600}, {4, 5, 5, 1700}}), 5000,
       &why))
       << why;
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   const std::string out = run->Stdout();
   const std::string second = out.substr(out.find("Update cycle #2"));
   EXPECT_TRUE(std::regex_search(
@@ -207,7 +207,7 @@ TEST_F(AirDisplayProgramTest, MissingDatabaseDirectoryEndsTheStart) {
             run->Stderr());
   EXPECT_TRUE(std::regex_search(
       run->Stdout(), std::regex("- Opening SQLite database at " +
-                                dashboard_test::RegexEscaped(
+                                station_testing::RegexEscaped(
                                     station_.root() + "/sqlite/sensors.db") +
                                 "\n$")))
       << run->Stdout();
@@ -236,10 +236,10 @@ TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stderr();
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel({{0, 0, 0, 0}}), 5000, &why))
       << why;
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_NE(std::string::npos,
             run->Stdout().find("====== DATABASE TABLES ======\n"
                                "============================\n"));
@@ -262,23 +262,23 @@ TEST_F(AirDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
   std::string db_path;
   auto run = StartOn({40, 5, 5, 1600}, &db_path);
   const std::string fresh = station_.root() + "/sqlite/fresh.db";
-  dashboard_test::TestDatabase(fresh).Exec(station::kStationSchema);
+  station_testing::TestDatabase(fresh).Exec(station::kStationSchema);
   AddMeasurements(fresh, {4, 55, 5, 700});
   ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
   ASSERT_TRUE(run->WaitForStdout(
       "Retrieved NPM values - PM10: 4, PM2.5: 55, PM1: 5", 20000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel({{40, 5, 5, 1600}, {4, 55, 5, 700}}), 5000,
       &why))
       << why;
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_TRUE(std::regex_search(
       run->Stdout(),
       std::regex(Lines({"T - Update cycle #2 started",
                         "T - Database file replaced, reopening " +
-                            dashboard_test::RegexEscaped(db_path),
+                            station_testing::RegexEscaped(db_path),
                         "T - Querying NPM data from database\\.\\.\\."}))))
       << run->Stdout();
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "graphics.h"
-#include "pixel-canvas.h"
+#include "memory-canvas.h"
 #include "screen-style.h"
 #include "station-rating.h"
 #include "test-database.h"
@@ -23,10 +23,10 @@
 namespace air_display {
 namespace {
 
-using dashboard_test::CaptureConsole;
-using dashboard_test::ConsoleOutput;
-using dashboard_test::PixelCanvas;
-using dashboard_test::Rgb;
+using station_testing::CaptureConsole;
+using station_testing::ConsoleOutput;
+using station_testing::MemoryCanvas;
+using station_testing::Rgb;
 using rgb_matrix::Color;
 
 // The station root of this test: copies of the build tree's fonts, so that
@@ -110,7 +110,7 @@ std::vector<Shown> Screen::Quadrants() const {
 // that make it whole. Kept to the 64 columns of its quadrant.
 struct Ink {
   std::string what;
-  PixelCanvas canvas;
+  MemoryCanvas canvas;
   Rgb color;
 };
 
@@ -127,13 +127,13 @@ class FontsTest : public testing::Test {
 
   void AddInk(std::vector<Ink> *inks, const rgb_matrix::Font &font, int x,
               int y, const std::string &text, Rgb color) {
-    inks->push_back({text, PixelCanvas(), color});
-    PixelCanvas whole;
+    inks->push_back({text, MemoryCanvas(), color});
+    MemoryCanvas whole;
     rgb_matrix::DrawText(&whole, font, x, y, Color(color.r, color.g, color.b),
                          nullptr, text.c_str(), 0);
     for (int px = x; px < x + 64 && px < 128; ++px) {
       for (int py = 0; py < 64; ++py) {
-        Rgb p = whole.at(px, py);
+        Rgb p = whole.At(px, py);
         inks->back().canvas.SetPixel(px, py, p.r, p.g, p.b);
       }
     }
@@ -150,13 +150,13 @@ class FontsTest : public testing::Test {
   }
 
   // Every text of the screen whole, and no lit pixel that belongs to none.
-  void ExpectShows(const PixelCanvas &panel, const Screen &screen) {
+  void ExpectShows(const MemoryCanvas &panel, const Screen &screen) {
     std::vector<Ink> inks = Inks(screen);
     for (const Ink &ink : inks) {
       int missing = 0;
       for (int x = 0; x < 128; ++x) {
         for (int y = 0; y < 64; ++y) {
-          if (!ink.canvas.at(x, y).dark() && panel.at(x, y) != ink.color) {
+          if (!ink.canvas.At(x, y).dark() && panel.At(x, y) != ink.color) {
             ++missing;
           }
         }
@@ -167,9 +167,9 @@ class FontsTest : public testing::Test {
     std::string first_stray;
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 128; ++x) {
-        if (panel.at(x, y).dark()) continue;
+        if (panel.At(x, y).dark()) continue;
         bool belongs = false;
-        for (const Ink &ink : inks) belongs |= !ink.canvas.at(x, y).dark();
+        for (const Ink &ink : inks) belongs |= !ink.canvas.At(x, y).dark();
         if (!belongs && stray++ == 0) {
           first_stray = std::to_string(x) + ", " + std::to_string(y);
         }
@@ -185,7 +185,7 @@ class FontsTest : public testing::Test {
 using DashboardScreenTest = FontsTest;
 
 TEST_F(DashboardScreenTest, SetupPaintsTheFourLabels) {
-  PixelCanvas panel;
+  MemoryCanvas panel;
   ConsoleOutput output = CaptureConsole([&] { setup_screen(&panel); });
   EXPECT_TRUE(std::regex_match(
       output.out,
@@ -200,9 +200,9 @@ TEST_F(DashboardScreenTest, SetupPaintsTheFourLabels) {
     for (int x = 0; x < 128; ++x) {
       bool label = false;
       for (size_t i = 0; i < inks.size(); i += 3) {
-        label |= !inks[i].canvas.at(x, y).dark();
+        label |= !inks[i].canvas.At(x, y).dark();
       }
-      EXPECT_EQ(label ? kCyan : Rgb(), panel.at(x, y)) << x << ", " << y;
+      EXPECT_EQ(label ? kCyan : Rgb(), panel.At(x, y)) << x << ", " << y;
     }
   }
   // The tails of µ and g reach the label cell's last row, which the value
@@ -211,7 +211,7 @@ TEST_F(DashboardScreenTest, SetupPaintsTheFourLabels) {
 }
 
 TEST_F(DashboardScreenTest, FirstUpdatePaintsEveryValueAndStatus) {
-  PixelCanvas panel;
+  MemoryCanvas panel;
   CaptureConsole([&] { setup_screen(&panel); });
   SensorData data;
   ConsoleOutput output = CaptureConsole(
@@ -236,7 +236,7 @@ TEST_F(DashboardScreenTest, FirstUpdatePaintsEveryValueAndStatus) {
 }
 
 TEST_F(DashboardScreenTest, SameValuesPaintNothing) {
-  PixelCanvas panel;
+  MemoryCanvas panel;
   CaptureConsole([&] { setup_screen(&panel); });
   SensorData data;
   CaptureConsole(
@@ -251,7 +251,7 @@ TEST_F(DashboardScreenTest, SameValuesPaintNothing) {
 }
 
 TEST_F(DashboardScreenTest, StatusChangesWhileTheTextStays) {
-  PixelCanvas panel;
+  MemoryCanvas panel;
   CaptureConsole([&] { setup_screen(&panel); });
   SensorData data;
   CaptureConsole(
@@ -289,7 +289,7 @@ TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    PixelCanvas panel;
+    MemoryCanvas panel;
     CaptureConsole([&] { setup_screen(&panel); });
     SensorData data;
     for (const Screen &s : c.updates) {
@@ -304,7 +304,7 @@ TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
 }
 
 TEST_F(DashboardScreenTest, NegativeValueShowsAsGood) {
-  PixelCanvas panel;
+  MemoryCanvas panel;
   SensorData data;
   CaptureConsole([&] { update_screen_values(&panel, data, -1, -1, -1, -1); });
   EXPECT_EQ("-1.0", data.pm1_text);
@@ -313,10 +313,10 @@ TEST_F(DashboardScreenTest, NegativeValueShowsAsGood) {
   EXPECT_EQ("BON", data.co2_status);
 }
 
-bool SamePixels(const PixelCanvas &a, const PixelCanvas &b) {
+bool SamePixels(const MemoryCanvas &a, const MemoryCanvas &b) {
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 128; ++x) {
-      if (a.at(x, y) != b.at(x, y)) return false;
+      if (a.At(x, y) != b.At(x, y)) return false;
     }
   }
   return true;
@@ -355,7 +355,7 @@ TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
       {"6x9.bdf", station::SmallFontPath(), "Error loading font1!\n"},
       {"9x18B.bdf", station::LargeFontPath(), "Error loading font2!\n"},
   };
-  PixelCanvas fresh;
+  MemoryCanvas fresh;
   CaptureConsole([&] {
     setup_screen(&fresh);
     SensorData data;
@@ -364,13 +364,13 @@ TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
   for (const auto &font : fonts) {
     for (const auto &b : broken) {
       SCOPED_TRACE(std::string(font.file) + " is " + b.name);
-      PixelCanvas panel;
+      MemoryCanvas panel;
       SensorData data;
       CaptureConsole([&] {
         setup_screen(&panel);
         update_screen_values(&panel, data, 12.5f, 25, 8, 900);
       });
-      const PixelCanvas before = panel;
+      const MemoryCanvas before = panel;
       b.make(font.path);
       ConsoleOutput output = CaptureConsole(
           [&] { update_screen_values(&panel, data, 40, 5, 60, 1600); });

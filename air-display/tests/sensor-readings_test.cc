@@ -14,23 +14,23 @@
 namespace air_display {
 namespace {
 
-using dashboard_test::InsertCo2;
-using dashboard_test::InsertNpm;
+using station_testing::InsertCo2;
+using station_testing::InsertNpm;
 using station::kStationSchema;
-using dashboard_test::TempDir;
-using dashboard_test::TestDatabase;
+using station_testing::TempDir;
+using station_testing::TestDatabase;
 
 constexpr float kUntouched = -99.0f;
 
 struct NpmResult {
   bool ok;
   float pm10 = kUntouched, pm25 = kUntouched, pm1 = kUntouched;
-  dashboard_test::ConsoleOutput output;
+  station_testing::ConsoleOutput output;
 };
 
 NpmResult ReadNpm(sqlite3 *db) {
   NpmResult r;
-  r.output = dashboard_test::CaptureConsole(
+  r.output = station_testing::CaptureConsole(
       [&] { r.ok = get_npm_data(db, r.pm10, r.pm25, r.pm1); });
   return r;
 }
@@ -38,13 +38,13 @@ NpmResult ReadNpm(sqlite3 *db) {
 struct Co2Result {
   bool ok;
   float co2 = kUntouched;
-  dashboard_test::ConsoleOutput output;
+  station_testing::ConsoleOutput output;
 };
 
 Co2Result ReadCo2(sqlite3 *db) {
   Co2Result r;
   r.output =
-      dashboard_test::CaptureConsole([&] { r.ok = get_co2_data(db, r.co2); });
+      station_testing::CaptureConsole([&] { r.ok = get_co2_data(db, r.co2); });
   return r;
 }
 
@@ -56,7 +56,7 @@ std::string Repeat(const std::string &sql, int times) {
 
 class SensorReadingsTest : public testing::Test {
  protected:
-  SensorReadingsTest() : db_(dir_.Path("sensors.db")) {}
+  SensorReadingsTest() : db_(dir_.File("sensors.db")) {}
   TempDir dir_;
   TestDatabase db_;
 };
@@ -122,7 +122,7 @@ TEST_F(SensorReadingsTest, NpmAveragesOverTheSixNewestRows) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    dashboard_test::ScratchDatabase db(c.setup);
+    station_testing::ScratchDatabase db(c.setup);
     NpmResult r = ReadNpm(db.handle());
     EXPECT_EQ(c.ok, r.ok);
     EXPECT_FLOAT_EQ(c.pm10, r.pm10);
@@ -167,7 +167,7 @@ TEST_F(SensorReadingsTest, Co2IsTheNewestRow) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    dashboard_test::ScratchDatabase db(c.setup);
+    station_testing::ScratchDatabase db(c.setup);
     Co2Result r = ReadCo2(db.handle());
     EXPECT_EQ(c.ok, r.ok);
     EXPECT_FLOAT_EQ(c.co2, r.co2);
@@ -198,10 +198,10 @@ TEST_F(SensorReadingsTest, EmptyDatabaseFileHasNeitherTable) {
 TEST_F(SensorReadingsTest, DatabaseLockedByAWriter) {
   ASSERT_TRUE(db_.Exec(std::string(kStationSchema) + InsertNpm(1, 2, 3) +
                        InsertCo2(500)));
-  TestDatabase warm(dir_.Path("sensors.db"));
+  TestDatabase warm(dir_.File("sensors.db"));
   ASSERT_TRUE(ReadNpm(warm.handle()).ok);
   ASSERT_TRUE(ReadCo2(warm.handle()).ok);
-  TestDatabase cold(dir_.Path("sensors.db"));
+  TestDatabase cold(dir_.File("sensors.db"));
 
   ASSERT_TRUE(db_.Exec("BEGIN EXCLUSIVE;" + InsertNpm(7, 7, 7)));
 
@@ -239,7 +239,7 @@ TEST_F(SensorReadingsTest, WalDatabaseWithAConcurrentWriter) {
   ASSERT_TRUE(db_.Exec("PRAGMA journal_mode=WAL;" +
                        std::string(kStationSchema) +
                        Repeat(InsertNpm(30, 20, 10) + InsertCo2(800), 6)));
-  TestDatabase reader(dir_.Path("sensors.db"));
+  TestDatabase reader(dir_.File("sensors.db"));
 
   // An open write transaction is invisible to the reader.
   ASSERT_TRUE(
@@ -255,7 +255,7 @@ TEST_F(SensorReadingsTest, WalDatabaseWithAConcurrentWriter) {
   // A writer appending as fast as it can.
   std::atomic<bool> stop{false};
   std::thread writer([&] {
-    TestDatabase w(dir_.Path("sensors.db"));
+    TestDatabase w(dir_.File("sensors.db"));
     while (!stop) {
       w.TryExec(InsertNpm(30, 20, 10) + InsertCo2(800));
     }

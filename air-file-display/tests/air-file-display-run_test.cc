@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dashboard-layout.h"
+#include "expected-dashboard.h"
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-run.h"
@@ -15,9 +15,9 @@
 namespace air_file_display {
 namespace {
 
-using program_testing::EmulatedStation;
-using program_testing::MemoryCanvas;
-using program_testing::ProgramRun;
+using station_testing::EmulatedStation;
+using station_testing::MemoryCanvas;
+using station_testing::ProgramRun;
 using rgb_matrix::Color;
 
 constexpr int kPictureTimeoutMs = 20000;
@@ -37,13 +37,13 @@ void PrintTo(const DashboardCase &c, std::ostream *os) { *os << c.name; }
 class DashboardTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
-  MemoryCanvas Picture(const std::vector<program_testing::ScreenText> &texts,
+  MemoryCanvas Picture(const std::vector<station_testing::ScreenText> &texts,
                        int height = 64) {
     MemoryCanvas picture(128, height);
-    program_testing::DrawScreenTexts(fonts_, texts, &picture);
+    station_testing::DrawScreenTexts(fonts_, texts, &picture);
     return picture;
   }
-  program_testing::BuildFonts fonts_;
+  station_testing::BuildFonts fonts_;
 };
 
 class FileDashboard : public DashboardTest,
@@ -54,24 +54,24 @@ TEST_P(FileDashboard, ShowsWelcomeThenTheFileTextsAsRead) {
   EmulatedStation station;
   const std::string npm_path = station.root() + "/matrix/input_NPM.txt";
   const std::string co2_path = station.root() + "/matrix/input_MHZ16.txt";
-  if (c.npm) program_testing::WriteFile(npm_path, c.npm);
-  if (c.co2) program_testing::WriteFile(co2_path, c.co2);
+  if (c.npm) station_testing::WriteFile(npm_path, c.npm);
+  if (c.co2) station_testing::WriteFile(co2_path, c.co2);
   std::vector<std::string> args;
   if (c.keep_root) {
     args.push_back("--led-no-drop-privs");
   } else {
-    program_testing::OpenToAll(station.File(""));
+    station_testing::OpenToAll(station.File(""));
   }
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY, args);
 
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station.png(),
       Picture({{10, 20, true, kTestCyan, "Welcome to"},
                {10, 50, true, kTestWhite, "Brizel"}}),
       kPictureTimeoutMs, &why))
       << "welcome: " << why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station.png(), Picture(DashboardTexts(c.quadrants)), kPictureTimeoutMs,
       &why))
       << "dashboard: " << why;
@@ -128,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DashboardTest, FlagsOverrideTheStationOptions) {
   EmulatedStation station;
-  program_testing::WriteFile(station.root() + "/matrix/input_NPM.txt", "1 2 3");
-  program_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "4");
+  station_testing::WriteFile(station.root() + "/matrix/input_NPM.txt", "1 2 3");
+  station_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "4");
   // A 32-row panel shows the top band only; the values are not taken for
   // flags, nor the flags for values.
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY,
@@ -139,7 +139,7 @@ TEST_F(DashboardTest, FlagsOverrideTheStationOptions) {
                                  {"3", "BON", kTestGreen},
                                  {"4", "BON", kTestGreen}};
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station.png(), Picture(DashboardTexts(q), 32), kPictureTimeoutMs, &why))
       << why;
   run->Signal(SIGINT);
@@ -158,13 +158,13 @@ TEST(FileDisplayStart, WithoutFontsThePanelStaysBlankAndItKeepsRunning) {
   EmulatedStation station(/*with_fonts=*/false);
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
   // No welcome pause without fonts: the first cycle comes at once.
-  ASSERT_TRUE(program_testing::WaitUntil(
+  ASSERT_TRUE(station_testing::WaitUntil(
       [&] {
         return run->Stderr().find("input_MHZ16.txt") != std::string::npos;
       },
       kPictureTimeoutMs));
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
       << why;
   EXPECT_TRUE(run->running());

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "dashboard-layout.h"
+#include "expected-dashboard.h"
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-run.h"
@@ -21,7 +21,7 @@
 namespace air_file_display {
 namespace {
 
-using program_testing::MemoryCanvas;
+using station_testing::MemoryCanvas;
 using rgb_matrix::Color;
 
 struct RatingCase {
@@ -46,7 +46,7 @@ TEST_P(RateValueTest, RatesTheNumberTheTextBeginsWith) {
   }
   ASSERT_NE(status.word, nullptr) << c.text;
   EXPECT_STREQ(status.word, c.word) << c.text;
-  EXPECT_TRUE(program_testing::SameColor(status.color, c.color)) << c.text;
+  EXPECT_TRUE(station_testing::SameColor(status.color, c.color)) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,10 +90,10 @@ TEST(ReadTokensTest, ReplacesOnlyTheTextsWhoseTokenIsThere) {
       {"nan 0015 x9", {"nan", "0015", "x9"}},
       {long_token.c_str(), {long_token.substr(0, 256), "old2", "old3"}},
   };
-  program_testing::TempDir dir;
+  station_testing::TempDir dir;
   for (const TokenCase &c : cases) {
     const std::string path = dir.File("input.txt");
-    program_testing::WriteFile(path, c.content);
+    station_testing::WriteFile(path, c.content);
     std::string a = "old1", b = "old2", d = "old3";
     std::string *const texts[3] = {&a, &b, &d};
     EXPECT_TRUE(ReadTokens(path, texts, 3));
@@ -133,11 +133,11 @@ std::string ReadInChild(const std::string &path) {
 // Only a regular file is read, at once: a FIFO without a writer would block
 // the open, /dev/zero never ends, a directory holds no text.
 TEST(ReadTokensTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
-  program_testing::TempDir dir;
+  station_testing::TempDir dir;
   ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
   ASSERT_EQ(0, symlink("/dev/zero", dir.File("zero").c_str()));
   ASSERT_EQ(0, mkdir(dir.File("directory").c_str(), 0700));
-  program_testing::WriteFile(dir.File("regular"), "12.5\n");
+  station_testing::WriteFile(dir.File("regular"), "12.5\n");
   ASSERT_EQ(0, symlink("regular", dir.File("link-to-regular").c_str()));
   const struct {
     const char *name, *expected;
@@ -153,11 +153,11 @@ TEST(ReadTokensTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
 
 // A file is read up to 64 KiB: tokens beyond are not seen.
 TEST(ReadTokensTest, ReadsOnlyTheFirst64KiB) {
-  program_testing::TempDir dir;
+  station_testing::TempDir dir;
   const std::string path = dir.File("input.txt");
   std::string a = "old1", b = "old2";
   std::string *const texts[2] = {&a, &b};
-  program_testing::WriteFile(path, "7" + std::string(64 * 1024 - 2, ' ') +
+  station_testing::WriteFile(path, "7" + std::string(64 * 1024 - 2, ' ') +
                                        " 8\n");
   EXPECT_TRUE(ReadTokens(path, texts, 2));
   EXPECT_EQ("7", a);
@@ -176,11 +176,11 @@ class DrawScreenTest : public ::testing::Test {
 
   MemoryCanvas Expected(const ExpectedQuadrant (&q)[4]) {
     MemoryCanvas expected(128, 64);
-    program_testing::DrawScreenTexts(fonts_, DashboardTexts(q), &expected);
+    station_testing::DrawScreenTexts(fonts_, DashboardTexts(q), &expected);
     return expected;
   }
 
-  program_testing::BuildFonts fonts_;
+  station_testing::BuildFonts fonts_;
 };
 
 TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
@@ -203,7 +203,7 @@ TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
     MemoryCanvas canvas(128, 64);
     canvas.Fill(50, 50, 50);  // The whole panel is repainted.
     draw_screen(&canvas, c.values[0], c.values[1], c.values[2], c.values[3]);
-    EXPECT_EQ(program_testing::ComparePictures(Expected(c.quadrants), canvas),
+    EXPECT_EQ(station_testing::ComparePictures(Expected(c.quadrants), canvas),
               "")
         << c.values[0];
   }
@@ -214,7 +214,7 @@ using TextKey = std::tuple<int, int, int, bool, bool>;
 
 std::vector<TextKey> TextOrder(const MemoryCanvas &canvas) {
   std::vector<TextKey> order;
-  for (const program_testing::PixelWrite &w : canvas.writes()) {
+  for (const station_testing::PixelWrite &w : canvas.writes()) {
     if (!(w.color.r || w.color.g || w.color.b)) continue;
     const TextKey key(w.color.r, w.color.g, w.color.b, w.x >= 64, w.y >= 32);
     if (order.empty() || order.back() != key) order.push_back(key);

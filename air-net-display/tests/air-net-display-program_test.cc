@@ -25,9 +25,9 @@
 namespace air_net_display {
 namespace {
 
-using program_testing::EmulatedStation;
-using program_testing::MemoryCanvas;
-using program_testing::ProgramRun;
+using station_testing::EmulatedStation;
+using station_testing::MemoryCanvas;
+using station_testing::ProgramRun;
 
 // The build tree holds matrix/fonts/: the expected pictures use its fonts.
 const int kStationRootSet =
@@ -39,14 +39,14 @@ MemoryCanvas ExpectedPanel(float pm25, float pm10, float co2,
                            const std::string &modem, const std::string &wifi) {
   MemoryCanvas drawn(128, 64);
   draw_combined_screen(&drawn, pm25, pm10, co2, modem, wifi);
-  return dashboard_test::OnOnePwmBit(drawn);
+  return station_testing::OnOnePwmBit(drawn);
 }
 
 std::string StationDatabase(const EmulatedStation &station,
                             const std::string &sql) {
   mkdir((station.root() + "/sqlite").c_str(), 0755);
   const std::string path = station.root() + "/sqlite/sensors.db";
-  dashboard_test::TestDatabase(path).Exec(station::kStationSchema + sql);
+  station_testing::TestDatabase(path).Exec(station::kStationSchema + sql);
   return path;
 }
 
@@ -76,24 +76,24 @@ class AirNetDisplayProgramTest : public testing::Test {
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(
       station_,
-      dashboard_test::InsertNpm(1, 12.5, 20) + dashboard_test::InsertCo2(1000) +
-          dashboard_test::SetConfig("SARA_network_status", "booting") +
-          dashboard_test::SetConfig("WIFI_status", "connected"));
+      station_testing::InsertNpm(1, 12.5, 20) + station_testing::InsertCo2(1000) +
+          station_testing::SetConfig("SARA_network_status", "booting") +
+          station_testing::SetConfig("WIFI_status", "connected"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel(12.5f, 20, 1000, "booting", "connected"),
       5000, &why))
       << why;
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ("", run->Stderr());
   EXPECT_TRUE(std::regex_match(
       run->Stdout(),
       std::regex(Blue("CO2 \\+ PM \\+ Network Display started") + "\n" +
                  "Opening SQLite database at " +
-                 dashboard_test::RegexEscaped(db_path) + "\n" +
+                 station_testing::RegexEscaped(db_path) + "\n" +
                  Blue("Initializing LED matrix\\.\\.\\.") + "\n" +
                  "\x1b\\[32mLED matrix initialized successfully\x1b\\[0m\n" +
                  Blue("Starting display loop") + "\n" +
@@ -112,14 +112,14 @@ TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
 TEST_F(AirNetDisplayProgramTest, NewEmptyDatabaseShowsZerosAndUnknownLinks) {
   mkdir((station_.root() + "/sqlite").c_str(), 0755);
   auto run = Start();
-  ASSERT_TRUE(program_testing::WaitUntil(
+  ASSERT_TRUE(station_testing::WaitUntil(
       [&] { return Occurrences(run->Stdout(), "sleeping") == 2; }, 30000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000, &why))
       << why;
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(
       "Error retrieving sensor data from database\n"
       "Error retrieving network data from database\n"
@@ -130,8 +130,8 @@ TEST_F(AirNetDisplayProgramTest, NewEmptyDatabaseShowsZerosAndUnknownLinks) {
 
 // Without 9x18B.bdf nothing is drawn, though the screen does not use it.
 TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
-  StationDatabase(station_, dashboard_test::InsertNpm(1, 80, 80) +
-                                dashboard_test::InsertCo2(2000));
+  StationDatabase(station_, station_testing::InsertNpm(1, 80, 80) +
+                                station_testing::InsertCo2(2000));
   ASSERT_EQ(0, unlink((station_.root() + "/matrix/fonts/9x18B.bdf").c_str()));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
@@ -139,9 +139,9 @@ TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
   // Some refreshes later the panel is still blank.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
   EXPECT_TRUE(panel.IsBlack());
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(
       "Error retrieving network data from database\n"
       "Error loading fonts!\n",
@@ -186,7 +186,7 @@ struct CycleCase {
   std::string setup;  // SQL after the schema; empty: no schema either
   // Done once the connection is open; may leave a writer holding a lock.
   std::function<void(const std::string &path,
-                     std::unique_ptr<dashboard_test::TestDatabase> *writer)>
+                     std::unique_ptr<station_testing::TestDatabase> *writer)>
       fault;
   Shown expected;
   const char *errors;
@@ -198,9 +198,9 @@ struct CycleCase {
 // missing table still reads 0 and "unknown".
 TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
   const std::string readings =
-      dashboard_test::InsertNpm(1, 5, 6) + dashboard_test::InsertCo2(700) +
-      dashboard_test::SetConfig("SARA_network_status", "booting") +
-      dashboard_test::SetConfig("WIFI_status", "connected");
+      station_testing::InsertNpm(1, 5, 6) + station_testing::InsertCo2(700) +
+      station_testing::SetConfig("SARA_network_status", "booting") +
+      station_testing::SetConfig("WIFI_status", "connected");
   const std::string huge_state =
       "INSERT INTO config_table VALUES ('SARA_network_status', "
       "printf('%.*c', " +
@@ -213,21 +213,21 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
       {"readable", readings, nullptr, {5, 6, 700, "booting", "connected"}, ""},
       {"locked past the busy timeout", readings,
        [](const std::string &path,
-          std::unique_ptr<dashboard_test::TestDatabase> *writer) {
-         writer->reset(new dashboard_test::TestDatabase(path));
+          std::unique_ptr<station_testing::TestDatabase> *writer) {
+         writer->reset(new station_testing::TestDatabase(path));
          (*writer)->Exec("BEGIN EXCLUSIVE;");
        },
        before, kBoth},
       {"no database",
        readings,
        [](const std::string &path,
-          std::unique_ptr<dashboard_test::TestDatabase> *) {
-         program_testing::WriteFile(path, std::string(4096, 'x'));
+          std::unique_ptr<station_testing::TestDatabase> *) {
+         station_testing::WriteFile(path, std::string(4096, 'x'));
        },
        before, kBoth},
       {"modem state beyond the bound",
-       dashboard_test::InsertNpm(1, 5, 6) + dashboard_test::InsertCo2(700) +
-           huge_state + dashboard_test::SetConfig("WIFI_status", "connected"),
+       station_testing::InsertNpm(1, 5, 6) + station_testing::InsertCo2(700) +
+           huge_state + station_testing::SetConfig("WIFI_status", "connected"),
        nullptr,
        {5, 6, 700, "connected", "connected"},
        "Error retrieving network data from database\n"},
@@ -235,16 +235,16 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
   };
   for (const CycleCase &c : cases) {
     SCOPED_TRACE(c.name);
-    dashboard_test::TempDir dir;
-    const std::string path = dir.Path("sensors.db");
-    dashboard_test::TestDatabase(path).Exec(station::kStationSchema + c.setup);
+    station_testing::TempDir dir;
+    const std::string path = dir.File("sensors.db");
+    station_testing::TestDatabase(path).Exec(station::kStationSchema + c.setup);
     station::StationConnection db(path, 5);
     ASSERT_TRUE(db.Open());
-    std::unique_ptr<dashboard_test::TestDatabase> writer;
+    std::unique_ptr<station_testing::TestDatabase> writer;
     if (c.fault) c.fault(path, &writer);
     Shown shown = before;
     const auto console =
-        dashboard_test::CaptureConsole([&] { ReadStation(db.get(), &shown); });
+        station_testing::CaptureConsole([&] { ReadStation(db.get(), &shown); });
     EXPECT_EQ(c.errors, console.err);
     EXPECT_EQ(c.expected.pm25, shown.pm25);
     EXPECT_EQ(c.expected.pm10, shown.pm10);
@@ -255,11 +255,11 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
 }
 
 TEST(ReadStation, MissingTablesReadZeroAndUnknown) {
-  dashboard_test::TempDir dir;
-  station::StationConnection db(dir.Path("sensors.db"), 5);
+  station_testing::TempDir dir;
+  station::StationConnection db(dir.File("sensors.db"), 5);
   ASSERT_TRUE(db.Open());
   Shown shown = {12, 34, 567, "connected", "hotspot"};
-  dashboard_test::CaptureConsole([&] { ReadStation(db.get(), &shown); });
+  station_testing::CaptureConsole([&] { ReadStation(db.get(), &shown); });
   EXPECT_EQ(0, shown.pm25);
   EXPECT_EQ(0, shown.pm10);
   EXPECT_EQ(0, shown.co2);
@@ -271,27 +271,27 @@ TEST(ReadStation, MissingTablesReadZeroAndUnknown) {
 // new file and shows its values.
 TEST_F(AirNetDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
   const std::string db_path = StationDatabase(
-      station_, dashboard_test::InsertNpm(1, 12.5, 20) +
-                    dashboard_test::InsertCo2(1000) +
-                    dashboard_test::SetConfig("SARA_network_status", "booting"));
+      station_, station_testing::InsertNpm(1, 12.5, 20) +
+                    station_testing::InsertCo2(1000) +
+                    station_testing::SetConfig("SARA_network_status", "booting"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
   const std::string fresh = station_.root() + "/sqlite/fresh.db";
-  dashboard_test::TestDatabase(fresh).Exec(
-      station::kStationSchema + dashboard_test::InsertNpm(1, 55, 80) +
-      dashboard_test::InsertCo2(1600) +
-      dashboard_test::SetConfig("SARA_network_status", "connected") +
-      dashboard_test::SetConfig("WIFI_status", "hotspot"));
+  station_testing::TestDatabase(fresh).Exec(
+      station::kStationSchema + station_testing::InsertNpm(1, 55, 80) +
+      station_testing::InsertCo2(1600) +
+      station_testing::SetConfig("SARA_network_status", "connected") +
+      station_testing::SetConfig("WIFI_status", "hotspot"));
   ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
   ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value: 1600 ppm", 15000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), ExpectedPanel(55, 80, 1600, "connected", "hotspot"),
       5000, &why))
       << why;
-  dashboard_test::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(1, Occurrences(run->Stdout(),
                            "Database file replaced, reopening " + db_path))
       << run->Stdout();

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "graphics.h"
-#include "pixel-canvas.h"
+#include "memory-canvas.h"
 #include "screen-style.h"
 
 namespace air_net_display {
 namespace {
 
-using dashboard_test::PixelCanvas;
-using dashboard_test::Rgb;
+using station_testing::MemoryCanvas;
+using station_testing::Rgb;
 using rgb_matrix::Color;
 
 // The build tree holds matrix/fonts/, so it serves as the station root.
@@ -56,12 +56,12 @@ TEST(Classification, ColourAndWordByPollutant) {
 }
 
 // Every pixel of the block is `color`, and the pixels around it dark.
-void ExpectBlock(const PixelCanvas &panel, int x0, int x1, int y0, int y1,
+void ExpectBlock(const MemoryCanvas &panel, int x0, int x1, int y0, int y1,
                  Rgb color) {
   for (int x = x0 - 1; x <= x1 + 1; ++x) {
     for (int y = y0 - 1; y <= y1 + 1; ++y) {
       bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
-      EXPECT_EQ(inside ? color : kBlack, panel.at(x, y)) << x << ", " << y;
+      EXPECT_EQ(inside ? color : kBlack, panel.At(x, y)) << x << ", " << y;
     }
   }
 }
@@ -79,7 +79,7 @@ TEST(NetworkIndicators, SquareColoursByState) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.modem) + " / " + c.wifi);
-    PixelCanvas panel;
+    MemoryCanvas panel;
     draw_network_indicators(&panel, c.modem, c.wifi);
     ExpectBlock(panel, 100, 107, 2, 7, c.modem_color);
     ExpectBlock(panel, 112, 119, 2, 7, c.wifi_color);
@@ -96,19 +96,19 @@ class CombinedScreenTest : public testing::Test {
   // The cells of `text` drawn with a black background at (x, y) are on the
   // panel as they are drawn alone, in columns [x, end_x) and rows above
   // end_y.
-  void ExpectText(const PixelCanvas &panel, int x, int y, Rgb color,
+  void ExpectText(const MemoryCanvas &panel, int x, int y, Rgb color,
                   const std::string &text, int end_x = 128, int end_y = 64) {
-    PixelCanvas alone;
+    MemoryCanvas alone;
     const Color marker(1, 2, 3);
     rgb_matrix::DrawText(&alone, font_, x, y, Color(color.r, color.g, color.b),
                          &marker, text.c_str(), 0);
     int cells = 0, wrong = 0;
     for (int px = x; px < end_x; ++px) {
       for (int py = 0; py < end_y; ++py) {
-        Rgb p = alone.at(px, py);
+        Rgb p = alone.At(px, py);
         if (p.dark()) continue;
         ++cells;
-        if (panel.at(px, py) != (p == color ? color : kBlack)) ++wrong;
+        if (panel.At(px, py) != (p == color ? color : kBlack)) ++wrong;
       }
     }
     EXPECT_GT(cells, 0) << text;
@@ -161,10 +161,10 @@ TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.link_line);
-    PixelCanvas panel;
+    MemoryCanvas panel;
     panel.Fill(9, 9, 9);  // The whole screen is repainted.
     draw_combined_screen(&panel, c.pm25, c.pm10, c.co2, c.modem, c.wifi);
-    EXPECT_EQ(kBlack, panel.at(127, 40));
+    EXPECT_EQ(kBlack, panel.At(127, 40));
     // The first row's cells cover the title's last two rows.
     ExpectText(panel, 2, 9, kCyan, "CO2 + PM + NET", 128, 9);
     const char *labels[] = {"PM2.5:", "PM10:", "CO2:"};
@@ -184,9 +184,9 @@ TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
     int clock_pixels = 0;
     for (int x = 100; x < 128; ++x) {
       for (int y = 55; y < 64; ++y) {
-        if (panel.at(x, y).dark()) continue;
+        if (panel.At(x, y).dark()) continue;
         ++clock_pixels;
-        EXPECT_EQ(kClockGrey, panel.at(x, y));
+        EXPECT_EQ(kClockGrey, panel.At(x, y));
       }
     }
     EXPECT_GT(clock_pixels, 20);

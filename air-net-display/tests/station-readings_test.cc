@@ -13,12 +13,12 @@
 namespace air_net_display {
 namespace {
 
-using dashboard_test::InsertCo2;
-using dashboard_test::InsertNpm;
+using station_testing::InsertCo2;
+using station_testing::InsertNpm;
 using station::kStationSchema;
-using dashboard_test::SetConfig;
-using dashboard_test::TempDir;
-using dashboard_test::TestDatabase;
+using station_testing::SetConfig;
+using station_testing::TempDir;
+using station_testing::TestDatabase;
 
 constexpr float kUntouched = -99.0f;
 const char kQueryLine[] =
@@ -70,10 +70,10 @@ TEST(SensorData, NewestRowOfEachTable) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    dashboard_test::ScratchDatabase db(c.setup);
+    station_testing::ScratchDatabase db(c.setup);
     float pm25 = kUntouched, pm10 = kUntouched, co2 = kUntouched;
     bool ok;
-    dashboard_test::ConsoleOutput output = dashboard_test::CaptureConsole(
+    station_testing::ConsoleOutput output = station_testing::CaptureConsole(
         [&] { ok = get_sensor_data(db.handle(), pm25, pm10, co2); });
     EXPECT_EQ("", output.err);
     EXPECT_EQ(kQueryLine + std::string(c.out), output.out);
@@ -114,7 +114,7 @@ TEST(NetworkStatus, StatesFromConfigTable) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    dashboard_test::ScratchDatabase db(c.setup);
+    station_testing::ScratchDatabase db(c.setup);
     std::string modem = "before", wifi = "before";
     testing::internal::CaptureStdout();
     bool ok = get_network_status(db.handle(), modem, wifi);
@@ -128,10 +128,10 @@ TEST(NetworkStatus, StatesFromConfigTable) {
 // Rollback journal, a writer holding the exclusive lock, no busy timeout.
 TEST(NetworkStatus, LockedDatabaseReadsNothing) {
   TempDir dir;
-  TestDatabase writer(dir.Path("sensors.db"));
+  TestDatabase writer(dir.File("sensors.db"));
   ASSERT_TRUE(writer.Exec(kStationSchema + InsertNpm(1, 2, 3) + InsertCo2(4) +
                           SetConfig("SARA_network_status", "connected")));
-  TestDatabase reader(dir.Path("sensors.db"));
+  TestDatabase reader(dir.File("sensors.db"));
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;" + InsertCo2(5)));
   float pm25 = 0, pm10 = 0, co2 = 0;
   std::string modem, wifi;

@@ -17,9 +17,9 @@
 
 namespace {
 
-using program_testing::MemoryCanvas;
-using program_testing::ProgramRun;
-using program_testing::ReadPanelPicture;
+using station_testing::MemoryCanvas;
+using station_testing::ProgramRun;
+using station_testing::ReadPanelPicture;
 
 // Animation plus hold last about eight seconds; the picture is checked
 // during the hold and the program then stopped.
@@ -32,7 +32,7 @@ class BootSplashRun : public ::testing::Test {
     return station_.Start(BOOT_SPLASH_BINARY, args);
   }
   std::string png() const { return station_.png(); }
-  const program_testing::EmulatedStation station_{/*with_fonts=*/false};
+  const station_testing::EmulatedStation station_{/*with_fonts=*/false};
 };
 
 // The panel after the reveal: the picture scaled as the program scales it,
@@ -97,7 +97,7 @@ TEST_P(BootSplashPicture, RevealsThePictureHoldsItAndStopsOnSignal) {
 
   auto run = Start({path});
   std::string why;
-  EXPECT_TRUE(program_testing::WaitForPanel(png(), FinalFrame(coalesced[0]),
+  EXPECT_TRUE(station_testing::WaitForPanel(png(), FinalFrame(coalesced[0]),
                                             kPictureTimeoutMs, &why))
       << why;
   run->Signal(SIGTERM);
@@ -154,8 +154,9 @@ int RevealedRows(const MemoryCanvas &panel, const MemoryCanvas &full) {
   const int height = full.height();
   const auto row_is = [&](int y, const MemoryCanvas *want) {
     for (int x = 0; x < full.width(); ++x) {
-      const rgb_matrix::Color c = want ? want->At(x, y) : rgb_matrix::Color();
-      if (!program_testing::SameColor(panel.At(x, y), c)) return false;
+      const station_testing::Rgb c =
+          want ? want->At(x, y) : station_testing::Rgb();
+      if (!station_testing::SameColor(panel.At(x, y), c)) return false;
     }
     return true;
   };
@@ -189,7 +190,7 @@ TEST_F(BootSplashRun, PictureGrowsFromBothEdgesTowardsTheMiddle) {
   ASSERT_TRUE(run->WaitForStdout("Starting boot split reveal animation...\n",
                                  kPictureTimeoutMs));
   std::vector<int> revealed;
-  program_testing::WaitUntil(
+  station_testing::WaitUntil(
       [&] {
         MemoryCanvas panel(0, 0);
         if (ReadPanelPicture(png(), &panel)) {
@@ -238,7 +239,7 @@ TEST_F(BootSplashRun, SignalDuringAnimationSkipsRestAndHold) {
 
 TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {
   const std::string path = station_.File("notes.png");
-  program_testing::WriteFile(path, "these are notes, not a picture\n");
+  station_testing::WriteFile(path, "these are notes, not a picture\n");
   auto run = Start({path});
   ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);

@@ -18,7 +18,7 @@
 namespace boot_splash {
 namespace {
 
-using program_testing::MemoryCanvas;
+using station_testing::MemoryCanvas;
 using rgb_matrix::Color;
 
 // Every pixel of the picture tells its own row and column, so a painted
@@ -70,7 +70,7 @@ TEST_P(SplitRevealTest, PaintsRevealedRowsAtTheirFinalPlace) {
                              ? PictureColor(x, y + span->shift)
                              : Color();
       const Color got = canvas.At(x, y);
-      ASSERT_TRUE(program_testing::SameColor(got, want))
+      ASSERT_TRUE(station_testing::SameColor(got, want))
           << "pixel " << x << "," << y << " is " << int(got.r) << ","
           << int(got.g) << "," << int(got.b);
     }
@@ -138,7 +138,7 @@ TEST(SplitRevealAlpha, DrawsOnlyNearlyOpaquePixels) {
   CopyImageToCanvasWithSplitReveal(image, &canvas, 1.0f);
   for (int i = 0; i < 4; ++i) {
     const Color want = cases[i].drawn ? Color(255, 100, 1) : Color();
-    EXPECT_TRUE(program_testing::SameColor(canvas.At(i, 0), want))
+    EXPECT_TRUE(station_testing::SameColor(canvas.At(i, 0), want))
         << "opacity " << cases[i].opacity;
   }
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-using program_testing::EmulatedStation;
-using program_testing::MemoryCanvas;
-using program_testing::ScreenText;
+using station_testing::EmulatedStation;
+using station_testing::MemoryCanvas;
+using station_testing::ScreenText;
 
 constexpr int kPictureTimeoutMs = 20000;
 // The welcome screens sleep ten seconds; a stop signal ends that at once.
@@ -27,10 +27,10 @@ class ScreenRun : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
   MemoryCanvas Picture(const std::vector<ScreenText> &texts) {
     MemoryCanvas picture(128, 64);
-    program_testing::DrawScreenTexts(fonts_, texts, &picture);
+    station_testing::DrawScreenTexts(fonts_, texts, &picture);
     return picture;
   }
-  program_testing::BuildFonts fonts_;
+  station_testing::BuildFonts fonts_;
   EmulatedStation station_;
 };
 
@@ -41,7 +41,7 @@ TEST_F(ScreenRun, PanelLabelTestShowsItsValuesAndDiesOnSignal) {
       {"--led-no-drop-privs", "--led-slowdown-gpio=2", "12", "34", "5", "678"});
   std::string why;
   const std::string values[4] = {"12", "34", "5", "678"};
-  EXPECT_TRUE(program_testing::WaitForPanel(
+  EXPECT_TRUE(station_testing::WaitForPanel(
       station_.png(), Picture(screens_testing::PanelLabelTexts(values)),
       kPictureTimeoutMs, &why))
       << why;
@@ -92,7 +92,7 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   auto run = station_.Start(c.binary, args, "panel=fm6126a");
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
   std::string why;
-  ASSERT_TRUE(program_testing::WaitForPanel(
+  ASSERT_TRUE(station_testing::WaitForPanel(
       station_.png(), c.lit ? welcome : MemoryCanvas(128, 64),
       kPictureTimeoutMs, &why))
       << why;
@@ -100,7 +100,7 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   if (!c.lit) {
     MemoryCanvas panel(0, 0);
-    ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+    ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
     EXPECT_TRUE(panel.IsBlack()) << "an FM6126A panel never set up lit up";
   }
   ASSERT_TRUE(run->running());
@@ -108,7 +108,7 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(program_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
   EXPECT_TRUE(panel.IsBlack()) << "the panel is cleared at the end";
 }
 
@@ -134,14 +134,14 @@ TEST_F(ScreenRun, SignalDuringWelcomePauseOnlyEndsThePause) {
   auto run = station_.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
   std::string why;
-  ASSERT_TRUE(program_testing::WaitForPanel(station_.png(), welcome,
+  ASSERT_TRUE(station_testing::WaitForPanel(station_.png(), welcome,
                                             kPictureTimeoutMs, &why))
       << why;
   run->Signal(SIGINT);  // Within the two-second pause.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(run->running()) << "the ten-second sleep follows";
   EXPECT_TRUE(
-      program_testing::WaitForPanel(station_.png(), welcome, 1000, &why))
+      station_testing::WaitForPanel(station_.png(), welcome, 1000, &why))
       << why;
   run->Signal(SIGTERM);
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
@@ -152,7 +152,7 @@ TEST_F(ScreenRun, WelcomeWithoutFontsKeepsThePanelBlank) {
   EmulatedStation bare(/*with_fonts=*/false);
   auto run = bare.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
   std::string why;
-  ASSERT_TRUE(program_testing::WaitForPanel(bare.png(), MemoryCanvas(128, 64),
+  ASSERT_TRUE(station_testing::WaitForPanel(bare.png(), MemoryCanvas(128, 64),
                                             kPictureTimeoutMs, &why))
       << why;
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

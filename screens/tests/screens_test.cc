@@ -8,21 +8,21 @@
 
 namespace {
 
-using program_testing::MemoryCanvas;
+using station_testing::MemoryCanvas;
 
 TEST(PanelLabelTest, DrawsValuesUnderTheirLabelsWithFixedWords) {
-  program_testing::BuildFonts fonts;
+  station_testing::BuildFonts fonts;
   ASSERT_TRUE(fonts.Load());
   const std::string cases[][4] = {{"12", "34", "5", "678"},
                                   {"", "µ₂", "0.00001", "-"}};
   for (const auto &values : cases) {
     MemoryCanvas expected(128, 64), canvas(128, 64);
-    program_testing::DrawScreenTexts(
+    station_testing::DrawScreenTexts(
         fonts, screens_testing::PanelLabelTexts(values), &expected);
     const char *const texts[4] = {values[0].c_str(), values[1].c_str(),
                                   values[2].c_str(), values[3].c_str()};
     panel_label_test::DrawPanelLabels(&canvas, fonts.small, fonts.large, texts);
-    EXPECT_EQ(program_testing::ComparePictures(expected, canvas), "")
+    EXPECT_EQ(station_testing::ComparePictures(expected, canvas), "")
         << values[0];
   }
 }

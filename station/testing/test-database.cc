@@ -1,28 +1,11 @@
 #include "test-database.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 
 #include "station-database.h"
 
-namespace dashboard_test {
-
-TempDir::TempDir() {
-  const char *tmp = getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/dashboard-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << pattern;
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+namespace station_testing {
 
 TestDatabase::TestDatabase(const std::string &path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
@@ -47,7 +30,7 @@ bool TestDatabase::Exec(const std::string &sql) {
 }
 
 ScratchDatabase::ScratchDatabase(const std::string &setup)
-    : db_(dir_.Path("sensors.db")) {
+    : db_(dir_.File("sensors.db")) {
   db_.Exec(station::kStationSchema + setup);
 }
 
@@ -66,4 +49,4 @@ std::string SetConfig(const std::string &key, const std::string &value) {
          "', '" + value + "');";
 }
 
-}  // namespace dashboard_test
+}  // namespace station_testing

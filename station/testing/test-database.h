@@ -8,7 +8,9 @@
 
 #include <string>
 
-namespace dashboard_test {
+#include "temp-dir.h"
+
+namespace station_testing {
 
 struct ConsoleOutput {
   std::string out;  // Standard output.
@@ -26,24 +28,6 @@ ConsoleOutput CaptureConsole(Run run) {
   output.out = testing::internal::GetCapturedStdout();
   return output;
 }
-
-// A fresh directory under TMPDIR (or /tmp), removed with its contents by the
-// destructor.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  const std::string &path() const { return path_; }
-  std::string Path(const std::string &relative) const {
-    return path_ + "/" + relative;
-  }
-
- private:
-  std::string path_;
-};
 
 // One open connection to a database file; fails the test on SQL errors.
 class TestDatabase {
@@ -81,6 +65,6 @@ class ScratchDatabase {
   TestDatabase db_;
 };
 
-}  // namespace dashboard_test
+}  // namespace station_testing
 
 #endif  // STATION_TESTING_TEST_DATABASE_H

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "station-database.h"
+
 namespace {
 
 volatile sig_atomic_t stop_requested = 0;
@@ -84,13 +86,6 @@ std::string MeasurementSql(const Values &v) {
          Quoted(v.wifi) + ");COMMIT;";
 }
 
-const char kSchema[] =
-    "CREATE TABLE data_NPM (timestamp TEXT DEFAULT CURRENT_TIMESTAMP, "
-    "PM1 REAL, PM25 REAL, PM10 REAL);"
-    "CREATE TABLE data_CO2 (timestamp TEXT DEFAULT CURRENT_TIMESTAMP, "
-    "CO2 REAL);"
-    "CREATE TABLE config_table (key TEXT PRIMARY KEY, value TEXT);";
-
 // Made under a fresh name beside PATH, then renamed over it: readers see the
 // old file or the new one, whole. The journal files of the old one go first,
 // so that the new file never meets a stale journal.
@@ -113,7 +108,7 @@ int MakeDatabase(char **argv) {
   }
   bool ok = Exec(db, "PRAGMA journal_mode=" +
                          std::string(mode == "wal" ? "WAL" : "DELETE") + ";") &&
-            Exec(db, kSchema);
+            Exec(db, station::kStationSchema);
   for (int i = 0; ok && i < 8; ++i) ok = Exec(db, MeasurementSql(v));
   sqlite3_close(db);  // The last connection: the WAL is checkpointed away.
   if (!ok) return 1;

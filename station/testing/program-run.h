@@ -1,7 +1,7 @@
 // Runs a station program binary on the emulated board for the end-to-end
 // tests: its own environment, its output in files, signals and exit status.
-#ifndef SCREENS_TESTS_SUPPORT_PROGRAM_RUN_H
-#define SCREENS_TESTS_SUPPORT_PROGRAM_RUN_H
+#ifndef STATION_TESTING_PROGRAM_RUN_H
+#define STATION_TESTING_PROGRAM_RUN_H
 
 #include <sys/types.h>
 
@@ -11,24 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace program_testing {
+#include "temp-dir.h"
 
-// A scratch directory, removed with everything in it at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string File(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string &path, const std::string &content);
-std::string ReadFile(const std::string &path);
+namespace station_testing {
 
 // Makes `root` a station root holding the two station fonts of the build.
 // False when the build's fonts are not there.
@@ -93,6 +78,6 @@ class EmulatedStation {
 // Polls `condition` every 50 ms until it holds or timeout_ms passed.
 bool WaitUntil(const std::function<bool()> &condition, int timeout_ms);
 
-}  // namespace program_testing
+}  // namespace station_testing
 
-#endif  // SCREENS_TESTS_SUPPORT_PROGRAM_RUN_H
+#endif  // STATION_TESTING_PROGRAM_RUN_H

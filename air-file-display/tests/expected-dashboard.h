@@ -1,7 +1,7 @@
 // The dashboard as the tests expect it: every text with its place, colour
 // and font, in the order the program draws them.
-#ifndef AIR_FILE_DISPLAY_TESTS_DASHBOARD_LAYOUT_H
-#define AIR_FILE_DISPLAY_TESTS_DASHBOARD_LAYOUT_H
+#ifndef AIR_FILE_DISPLAY_TESTS_EXPECTED_DASHBOARD_H
+#define AIR_FILE_DISPLAY_TESTS_EXPECTED_DASHBOARD_H
 
 #include <string>
 #include <vector>
@@ -22,9 +22,9 @@ struct ExpectedQuadrant {
 
 // With the 6x9 and 9x18B fonts the rows are: labels 6, values 21, status
 // words 31, and 33 lower in the bottom band.
-inline std::vector<program_testing::ScreenText> DashboardTexts(
+inline std::vector<station_testing::ScreenText> DashboardTexts(
     const ExpectedQuadrant (&q)[4]) {
-  using program_testing::ScreenText;
+  using station_testing::ScreenText;
   std::vector<ScreenText> texts;
   const auto add_value_and_status = [&](int x, int band, int i) {
     texts.push_back({x, 21 + band, true, kTestWhite, q[i].value});
@@ -45,4 +45,4 @@ inline std::vector<program_testing::ScreenText> DashboardTexts(
 
 }  // namespace air_file_display
 
-#endif  // AIR_FILE_DISPLAY_TESTS_DASHBOARD_LAYOUT_H
+#endif  // AIR_FILE_DISPLAY_TESTS_EXPECTED_DASHBOARD_H

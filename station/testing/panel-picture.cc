@@ -7,7 +7,7 @@
 
 #include "program-run.h"
 
-namespace program_testing {
+namespace station_testing {
 
 bool ReadPanelPicture(const std::string &png_path, MemoryCanvas *picture) {
   static const bool initialized = (Magick::InitializeMagick(nullptr), true);
@@ -105,4 +105,4 @@ void DrawScreenTexts(const BuildFonts &fonts,
   }
 }
 
-}  // namespace program_testing
+}  // namespace station_testing

@@ -9,16 +9,16 @@
 
 #include "panel-picture.h"
 
-namespace dashboard_test {
+namespace station_testing {
 
 namespace {
 // The panel pictures are read with GraphicsMagick.
 const bool kMagickReady = (Magick::InitializeMagick(nullptr), true);
 }  // namespace
 
-program_testing::MemoryCanvas OnOnePwmBit(
-    const program_testing::MemoryCanvas &drawn) {
-  program_testing::MemoryCanvas lit(drawn.width(), drawn.height());
+station_testing::MemoryCanvas OnOnePwmBit(
+    const station_testing::MemoryCanvas &drawn) {
+  station_testing::MemoryCanvas lit(drawn.width(), drawn.height());
   for (int y = 0; y < drawn.height(); ++y) {
     for (int x = 0; x < drawn.width(); ++x) {
       rgb_matrix::Color c = drawn.At(x, y);
@@ -33,7 +33,7 @@ std::string RegexEscaped(const std::string &text) {
   return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
 }
 
-void ExpectCleanStopOnSigterm(program_testing::ProgramRun *run,
+void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
                               const std::string &png_path) {
   ASSERT_TRUE(kMagickReady);
   const auto sent = std::chrono::steady_clock::now();
@@ -43,9 +43,9 @@ void ExpectCleanStopOnSigterm(program_testing::ProgramRun *run,
             std::chrono::milliseconds(1500));
   EXPECT_TRUE(run->exited());
   EXPECT_EQ(0, run->exit_code()) << run->Stderr();
-  program_testing::MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(program_testing::ReadPanelPicture(png_path, &panel));
+  station_testing::MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(station_testing::ReadPanelPicture(png_path, &panel));
   EXPECT_TRUE(panel.IsBlack()) << "the panel is dark after the stop";
 }
 
-}  // namespace dashboard_test
+}  // namespace station_testing

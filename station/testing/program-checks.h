@@ -1,29 +1,29 @@
 // Checks shared by the end-to-end tests of both dashboards on the emulated
 // board.
-#ifndef AIR_DISPLAY_TESTS_SUPPORT_PROGRAM_CHECKS_H
-#define AIR_DISPLAY_TESTS_SUPPORT_PROGRAM_CHECKS_H
+#ifndef STATION_TESTING_PROGRAM_CHECKS_H
+#define STATION_TESTING_PROGRAM_CHECKS_H
 
 #include <string>
 
 #include "memory-canvas.h"
 #include "program-run.h"
 
-namespace dashboard_test {
+namespace station_testing {
 
 // What the station's panel shows of a drawn picture: with one PWM bit and
 // luminance correction only full channels light, so orange shows red and
 // greys stay dark.
-program_testing::MemoryCanvas OnOnePwmBit(
-    const program_testing::MemoryCanvas &drawn);
+station_testing::MemoryCanvas OnOnePwmBit(
+    const station_testing::MemoryCanvas &drawn);
 
 // `text` as a regular expression that matches exactly it.
 std::string RegexEscaped(const std::string &text);
 
 // Sends SIGTERM to the waiting program: it ends within about a second with
 // exit code 0 and leaves the panel dark.
-void ExpectCleanStopOnSigterm(program_testing::ProgramRun *run,
+void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
                               const std::string &png_path);
 
-}  // namespace dashboard_test
+}  // namespace station_testing
 
-#endif  // AIR_DISPLAY_TESTS_SUPPORT_PROGRAM_CHECKS_H
+#endif  // STATION_TESTING_PROGRAM_CHECKS_H

@@ -17,7 +17,7 @@
 
 extern char **environ;
 
-namespace program_testing {
+namespace station_testing {
 
 namespace {
 
@@ -40,30 +40,6 @@ std::string VariableName(const std::string &entry) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  char dir[] = "/tmp/station-program-test-XXXXXX";
-  if (mkdtemp(dir) != nullptr) path_ = dir;
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  const std::string command = "rm -rf '" + path_ + "'";
-  if (system(command.c_str()) != 0)
-    fprintf(stderr, "could not remove %s\n", path_.c_str());
-}
-
-void WriteFile(const std::string &path, const std::string &content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 bool MakeStationRoot(const std::string &root) {
   const char *build = getenv("STATION_BUILD_DIR");
@@ -194,4 +170,4 @@ bool WaitUntil(const std::function<bool()> &condition, int timeout_ms) {
   return true;
 }
 
-}  // namespace program_testing
+}  // namespace station_testing

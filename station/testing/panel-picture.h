@@ -1,7 +1,7 @@
 // Reading the emulated panel's picture and comparing it with the picture a
 // test expects.
-#ifndef SCREENS_TESTS_SUPPORT_PANEL_PICTURE_H
-#define SCREENS_TESTS_SUPPORT_PANEL_PICTURE_H
+#ifndef STATION_TESTING_PANEL_PICTURE_H
+#define STATION_TESTING_PANEL_PICTURE_H
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "graphics.h"
 #include "memory-canvas.h"
 
-namespace program_testing {
+namespace station_testing {
 
 // The PNG the emulator writes (one pixel per LED) into *picture, which gets
 // the picture's size. False when there is no readable picture yet.
@@ -49,6 +49,6 @@ void DrawScreenTexts(const BuildFonts &fonts,
                      const std::vector<ScreenText> &texts,
                      MemoryCanvas *canvas);
 
-}  // namespace program_testing
+}  // namespace station_testing
 
-#endif  // SCREENS_TESTS_SUPPORT_PANEL_PICTURE_H
+#endif  // STATION_TESTING_PANEL_PICTURE_H
