@@ -28,6 +28,7 @@ import contextlib
 import ctypes
 import dataclasses
 import os
+import stat
 import sys
 import tempfile
 import weakref
@@ -474,8 +475,8 @@ class _Closing:
 class Font(_Closing):
     """A BDF font, loaded from a file.
 
-    Raises OSError when the file cannot be read and MatrixError when the
-    library finds no glyphs in it. A context manager; close() frees it.
+    Raises OSError when the file cannot be opened, MatrixError when it is
+    not a regular file or the library finds no glyphs in it. A context manager; close() frees it.
     """
 
     def __init__(self, path: Union[str, "os.PathLike[str]"]):
@@ -483,8 +484,13 @@ class Font(_Closing):
         if not isinstance(path, str):
             raise TypeError("path must be a str or path-like")
         encoded = _text(path, "path")
-        with open(path, "rb"):  # OSError with the reason, as Python says it.
-            pass
+        # OSError with the reason, as Python says it; never blocks on a FIFO.
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+        try:
+            if not stat.S_ISREG(os.fstat(fd).st_mode):
+                raise MatrixError(f"{path}: not a regular file")
+        finally:
+            os.close(fd)
         # Kept: the font is freed by the library that made it.
         self._lib = lib = _native.library()
         self._handle: Optional[int] = None
@@ -559,8 +565,9 @@ class Matrix(_Drawing, _Closing):
       MatrixError with the flags' help.
 
     Raises MatrixError with the library's message when the matrix cannot be
-    made. A context manager: leaving the block clears the panel and frees
-    the matrix, as close() does.
+    made. matrix.options holds the options in effect (an Options). A
+    context manager: leaving the block clears the panel and frees the
+    matrix, as close() does.
     """
 
     def __init__(self, argv: Optional[List[str]] = None, *,
@@ -625,7 +632,6 @@ class Matrix(_Drawing, _Closing):
         self._lib = lib  # The frames are freed by the library that made them.
         self._handle = handle
         self.options = _options_from_record(record)
-        """The options in effect: keyword arguments, defaults and flags."""
         self._canvases = {}
         self._shown = self._canvas(lib.led_matrix_get_canvas(handle))
         _open_matrices.add(self)
@@ -674,7 +680,7 @@ class Matrix(_Drawing, _Closing):
 
     @property
     def brightness(self) -> int:
-        """Brightness in percent, 1..100."""
+        """Brightness in percent, 1..100, of what is drawn from then on."""
         return self._lib.led_matrix_get_brightness(self._open_handle())
 
     @brightness.setter

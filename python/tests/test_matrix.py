@@ -164,6 +164,11 @@ def test_font_errors(tmp_path):
     junk.write_text("not a font\n")
     with pytest.raises(brizelpanel.MatrixError, match="junk.bdf"):
         brizelpanel.Font(junk)
+    # A FIFO with no writer would block a plain open.
+    fifo = tmp_path / "fifo.bdf"
+    os.mkfifo(fifo)
+    with pytest.raises(brizelpanel.MatrixError, match="not a regular file"):
+        brizelpanel.Font(fifo)
 
 
 def test_flags_help_leaves_out_daemon_and_privileges():
