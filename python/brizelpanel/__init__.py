@@ -609,7 +609,12 @@ class Matrix(_Drawing, _Closing):
         flags = _runtime_flags(gpio_slowdown, daemon, drop_privileges,
                                drop_priv_user, drop_priv_group)
         program = argv[0] if argv else (sys.argv[0] if sys.argv else "python")
-        given = [_text(a, "argv item") for a in (argv[1:] if argv else [])]
+        # Command lines may hold bytes that are not UTF-8 (surrogate escapes).
+        given = [_text(a, "argv item") if a.isascii() else
+                 a.encode("utf-8", "surrogateescape")
+                 for a in (argv[1:] if argv else [])]
+        if any(b"\0" in a for a in given):
+            raise ValueError("argv items must not contain NUL characters")
         arguments = [program.encode("utf-8", "surrogateescape")] + flags + given
         self._keep.extend(arguments)
         array = (ctypes.c_char_p * (len(arguments) + 1))(*arguments, None)
@@ -628,7 +633,7 @@ class Matrix(_Drawing, _Closing):
             left = [argv_pointer[i] for i in range(argc.value)]
             # Ours come first and are always used: what is left is the
             # caller's.
-            argv[1:] = [a.decode("utf-8") for a in left[1:]]
+            argv[1:] = [a.decode("utf-8", "surrogateescape") for a in left[1:]]
         self._lib = lib  # The frames are freed by the library that made them.
         self._handle = handle
         self.options = _options_from_record(record)

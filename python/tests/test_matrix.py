@@ -40,6 +40,8 @@ FLAG_CASES = [
     (["prog", "--led-cols=64", "--led-no-drop-privs", "a", "--led-chain=2"],
      ["prog", "a"], 64),
     ([], [], 64),
+    # Bytes that are not UTF-8 come back as they were given.
+    (["prog", "caf\udce9", "--led-rows=32"], ["prog", "caf\udce9"], 32),
 ]
 
 
