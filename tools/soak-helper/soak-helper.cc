@@ -149,7 +149,6 @@ int Writer(char **argv) {
   Values v;
   long commits = 0, failures = 0;
   for (long tick = 0; !stop_requested; ++tick) {
-    ReadValues(values_path, &v);
     struct stat now;
     const bool exists = stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode);
     if (db != nullptr && (!exists || !SameFile(now, opened))) {
@@ -169,6 +168,9 @@ int Writer(char **argv) {
         db = nullptr;
       }
     }
+    // The values after the file: a new file gets only the values published
+    // with it.
+    ReadValues(values_path, &v);
     if (db != nullptr && Exec(db, MeasurementSql(v), /*quiet=*/true)) {
       ++commits;
     } else {
