@@ -44,6 +44,7 @@ void list_database_tables(sqlite3 *db) {
 }
 
 int RunAirDisplay(const std::string &db_path) {
+  station::IgnoreClosedOutput();
   std::cout << "===== Starting Brizel Display Program =====" << std::endl;
   LogLine(" - Program started");
   station::CatchStopSignals(signal_handler);

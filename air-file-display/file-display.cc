@@ -137,6 +137,7 @@ void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
 }
 
 int FileDisplayMain(int argc, char **argv) {
+  station::IgnoreClosedOutput();
   station::CatchStopSignals(signal_handler);
   rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();
   options.show_refresh_rate = true;

@@ -44,6 +44,7 @@ void ReadStation(sqlite3 *db, Shown *shown) {
 }
 
 int RunAirNetDisplay(const std::string &db_path) {
+  station::IgnoreClosedOutput();
   log("BLUE", "CO2 + PM + Network Display started");
   station::CatchStopSignals(signal_handler);
 

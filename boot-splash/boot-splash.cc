@@ -69,6 +69,7 @@ void ShowBootSplitRevealAnimation(const Magick::Image &image,
 }
 
 int BootSplashMain(int argc, char **argv) {
+  station::IgnoreClosedOutput();
   const char *program = (argc > 0 && argv[0]) ? argv[0] : "boot-splash";
   Magick::InitializeMagick(program);
   if (argc != 2) {
@@ -81,8 +82,11 @@ int BootSplashMain(int argc, char **argv) {
 
   station::CatchStopSignals(InterruptHandler);
 
-  rgb_matrix::RGBMatrix *matrix =
-      rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime);
+  rgb_matrix::RGBMatrix *matrix;
+  {
+    station::StopSignalsToMainThread stop_signals_here;
+    matrix = rgb_matrix::RGBMatrix::CreateFromOptions(options, runtime);
+  }
   if (matrix == nullptr) {
     fprintf(stderr, "Failed to create matrix\n");
     return 1;

@@ -5,6 +5,7 @@
 
 #include "screen-style.h"
 #include "station-options.h"
+#include "stop-signal.h"
 
 namespace panel_label_test {
 
@@ -39,6 +40,9 @@ void DrawPanelLabels(rgb_matrix::Canvas *canvas, const rgb_matrix::Font &small,
 }
 
 int PanelLabelTestMain(int argc, char **argv) {
+  // No stop handlers: a stop signal ends it at once. A closed stdout (the
+  // refresh-rate lines) does not.
+  station::IgnoreClosedOutput();
   rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();
   options.show_refresh_rate = true;
   options.pwm_bits = rgb_matrix::RGBMatrix::Options().pwm_bits;

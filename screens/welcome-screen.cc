@@ -15,6 +15,7 @@ void draw_welcome_screen(rgb_matrix::Canvas *canvas) {
 }
 
 int WelcomeScreenMain(int argc, char **argv, bool set_panel_type) {
+  station::IgnoreClosedOutput();
   station::CatchStopSignals(signal_handler);
   rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();
   options.show_refresh_rate = true;

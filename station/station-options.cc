@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "stop-signal.h"
+
 namespace station {
 
 rgb_matrix::RGBMatrix::Options StationMatrixOptions() {
@@ -29,8 +31,12 @@ rgb_matrix::RuntimeOptions StationRuntimeOptions() {
 }
 
 rgb_matrix::RGBMatrix *CreateStationMatrix() {
-  rgb_matrix::RGBMatrix *matrix = rgb_matrix::RGBMatrix::CreateFromOptions(
-      StationMatrixOptions(), StationRuntimeOptions());
+  rgb_matrix::RGBMatrix *matrix;
+  {
+    StopSignalsToMainThread stop_signals_here;
+    matrix = rgb_matrix::RGBMatrix::CreateFromOptions(StationMatrixOptions(),
+                                                      StationRuntimeOptions());
+  }
   if (matrix == nullptr) {
     std::cerr << "Error creating LED matrix canvas" << std::endl;
   }

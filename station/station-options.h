@@ -16,8 +16,9 @@ rgb_matrix::RGBMatrix::Options StationMatrixOptions();
 // in the foreground.
 rgb_matrix::RuntimeOptions StationRuntimeOptions();
 
-// The dashboards' matrix from both records; null after "Error creating LED
-// matrix canvas" on standard error.
+// The dashboards' matrix from both records, its threads leaving the stop
+// signals to the calling thread; null after "Error creating LED matrix
+// canvas" on standard error.
 rgb_matrix::RGBMatrix *CreateStationMatrix();
 
 }  // namespace station

@@ -1,6 +1,6 @@
 // How stop signals reach the station programs: a handler of the program's
-// own for SIGINT and SIGTERM, and the main thread as the one that takes
-// them.
+// own for SIGINT, SIGTERM and SIGHUP, and the main thread as the one that
+// takes them.
 #ifndef STATION_STOP_SIGNAL_H
 #define STATION_STOP_SIGNAL_H
 
@@ -8,12 +8,21 @@
 
 namespace station {
 
-// Installs `handler` for SIGINT and SIGTERM.
+// Installs `handler` for SIGINT, SIGTERM and SIGHUP (a closed terminal stops
+// a program like SIGTERM), without SA_RESTART: an open() or read() blocked
+// when a stop arrives fails with EINTR, so the program's loop sees the stop
+// instead of waiting on.
 void CatchStopSignals(void (*handler)(int));
 
+// Ignores SIGPIPE: output to a closed stdout fails and is lost, and never
+// kills a program with its picture lit. The first thing a program does,
+// before its first line.
+void IgnoreClosedOutput();
+
 // While alive, the stop signals are blocked in the calling thread, so the
-// threads the matrix starts inherit the block and a stop signal always lands
-// on the main thread, where it cuts the current sleep short.
+// threads started meanwhile (the matrix's refresh thread) inherit the block
+// and a stop always lands on the main thread, where it cuts the current
+// sleep or blocked call short.
 class StopSignalsToMainThread {
  public:
   StopSignalsToMainThread();

@@ -91,6 +91,24 @@ class AirDisplayProgramTest : public testing::Test {
   EmulatedStation station_;
 };
 
+// A closed terminal stops the program like SIGTERM.
+TEST_F(AirDisplayProgramTest, SighupStopsLikeSigterm) {
+  std::string db_path;
+  auto run = StartOn({12.5f, 25, 8, 900}, &db_path);
+  station_testing::ExpectCleanStop(run.get(), station_.png(), SIGHUP);
+  EXPECT_NE(std::string::npos, run->Stdout().find(" - Program terminated"));
+}
+
+// Lines to a stdout that nobody reads are lost; the program goes on.
+TEST_F(AirDisplayProgramTest, ClosedStdoutDoesNotEndIt) {
+  const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  AddMeasurements(db_path, {12.5f, 25, 8, 900});
+  auto run = station_.Start(AIR_DISPLAY_BINARY, {}, "panel=fm6126a",
+                            /*closed_stdout=*/true);
+  station_testing::ExpectRunsWithClosedStdout(run.get(), station_.png());
+}
+
 TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(station_);
   {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expected-dashboard.h"
+#include "program-checks.h"
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-run.h"
@@ -126,21 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-TEST_F(DashboardTest, FlagsOverrideTheStationOptions) {
-  EmulatedStation station;
+// Input files of four small values, all rated good.
+void WriteSmallValues(const EmulatedStation &station) {
   station_testing::WriteFile(station.root() + "/matrix/input_NPM.txt", "1 2 3");
   station_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "4");
+}
+const ExpectedQuadrant kSmallValues[4] = {{"1", "BON", kTestGreen},
+                                          {"2", "BON", kTestGreen},
+                                          {"3", "BON", kTestGreen},
+                                          {"4", "BON", kTestGreen}};
+
+TEST_F(DashboardTest, FlagsOverrideTheStationOptions) {
+  EmulatedStation station;
+  WriteSmallValues(station);
   // A 32-row panel shows the top band only; the values are not taken for
   // flags, nor the flags for values.
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY,
                            {"--led-rows=32", "--led-no-drop-privs"});
-  const ExpectedQuadrant q[4] = {{"1", "BON", kTestGreen},
-                                 {"2", "BON", kTestGreen},
-                                 {"3", "BON", kTestGreen},
-                                 {"4", "BON", kTestGreen}};
   std::string why;
   EXPECT_TRUE(station_testing::WaitForPanel(
-      station.png(), Picture(DashboardTexts(q), 32), kPictureTimeoutMs, &why))
+      station.png(), Picture(DashboardTexts(kSmallValues), 32), kPictureTimeoutMs, &why))
       << why;
   run->Signal(SIGINT);
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
@@ -171,6 +177,27 @@ TEST(FileDisplayStart, WithoutFontsThePanelStaysBlankAndItKeepsRunning) {
   run->Signal(SIGTERM);
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
+}
+
+// A closed terminal stops the dashboard like SIGTERM; a stdout that nobody
+// reads (the refresh-rate lines go there) does not end it.
+TEST_F(DashboardTest, SighupStopsItAndAClosedStdoutDoesNot) {
+  for (bool closed_stdout : {false, true}) {
+    SCOPED_TRACE(closed_stdout ? "closed stdout" : "SIGHUP");
+    EmulatedStation station;
+    WriteSmallValues(station);
+    auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"},
+                             "panel=fm6126a", closed_stdout);
+    if (closed_stdout) {
+      station_testing::ExpectRunsWithClosedStdout(run.get(), station.png());
+      continue;
+    }
+    std::string why;
+    EXPECT_TRUE(station_testing::WaitForPanel(
+        station.png(), Picture(DashboardTexts(kSmallValues)), kPictureTimeoutMs, &why))
+        << why;
+    station_testing::ExpectCleanStop(run.get(), station.png(), SIGHUP);
+  }
 }
 
 }  // namespace

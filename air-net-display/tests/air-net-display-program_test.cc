@@ -73,6 +73,24 @@ class AirNetDisplayProgramTest : public testing::Test {
   EmulatedStation station_;
 };
 
+// A closed terminal stops the program like SIGTERM; lines to a stdout that
+// nobody reads are lost and the program goes on.
+TEST_F(AirNetDisplayProgramTest, SighupStopsItAndAClosedStdoutDoesNot) {
+  StationDatabase(station_, station_testing::InsertNpm(1, 12.5, 20) +
+                                station_testing::InsertCo2(1000));
+  {
+    auto run = Start();
+    ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
+        << run->Stderr();
+    station_testing::ExpectCleanStop(run.get(), station_.png(), SIGHUP);
+    EXPECT_NE(std::string::npos,
+              run->Stdout().find("CO2 + PM + Network Display terminated"));
+  }
+  auto run = station_.Start(AIR_NET_DISPLAY_BINARY, {}, "panel=fm6126a",
+                            /*closed_stdout=*/true);
+  station_testing::ExpectRunsWithClosedStdout(run.get(), station_.png());
+}
+
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(
       station_,

@@ -3,9 +3,11 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 
 #include <chrono>
 #include <regex>
+#include <thread>
 
 #include "panel-picture.h"
 
@@ -33,12 +35,13 @@ std::string RegexEscaped(const std::string &text) {
   return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
 }
 
-void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
-                              const std::string &png_path) {
+void ExpectCleanStop(station_testing::ProgramRun *run,
+                     const std::string &png_path, int signal_number) {
   ASSERT_TRUE(kMagickReady);
   const auto sent = std::chrono::steady_clock::now();
-  run->Signal(SIGTERM);
+  run->Signal(signal_number);
   ASSERT_TRUE(run->WaitForExit(5000));
+  EXPECT_EQ(0, run->term_signal()) << "killed by " << strsignal(run->term_signal());
   EXPECT_LT(std::chrono::steady_clock::now() - sent,
             std::chrono::milliseconds(1500));
   EXPECT_TRUE(run->exited());
@@ -46,6 +49,28 @@ void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
   station_testing::MemoryCanvas panel(0, 0);
   ASSERT_TRUE(station_testing::ReadPanelPicture(png_path, &panel));
   EXPECT_TRUE(panel.IsBlack()) << "the panel is dark after the stop";
+}
+
+void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
+                              const std::string &png_path) {
+  ExpectCleanStop(run, png_path, SIGTERM);
+}
+
+void ExpectRunsWithClosedStdout(station_testing::ProgramRun *run,
+                                const std::string &png_path) {
+  ASSERT_TRUE(kMagickReady);
+  const bool lit = WaitUntil(
+      [&] {
+        station_testing::MemoryCanvas panel(0, 0);
+        return ReadPanelPicture(png_path, &panel) && !panel.IsBlack();
+      },
+      10000);
+  EXPECT_TRUE(lit) << "the panel never lit";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(run->running())
+      << "ended (signal " << run->term_signal() << ", exit code "
+      << run->exit_code() << "): " << run->Stderr();
+  ExpectCleanStop(run, png_path, SIGTERM);
 }
 
 }  // namespace station_testing

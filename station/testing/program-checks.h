@@ -19,10 +19,19 @@ station_testing::MemoryCanvas OnOnePwmBit(
 // `text` as a regular expression that matches exactly it.
 std::string RegexEscaped(const std::string &text);
 
-// Sends SIGTERM to the waiting program: it ends within about a second with
-// exit code 0 and leaves the panel dark.
+// Sends `signal_number` (SIGTERM, or SIGINT or SIGHUP) to the waiting
+// program: it ends within about a second with exit code 0 and leaves the
+// panel dark.
+void ExpectCleanStop(station_testing::ProgramRun *run,
+                     const std::string &png_path, int signal_number);
 void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
                               const std::string &png_path);
+
+// A program started with a closed stdout lights its panel and is still
+// running a second later (writing to stdout does not kill it); SIGTERM then
+// stops it cleanly.
+void ExpectRunsWithClosedStdout(station_testing::ProgramRun *run,
+                                const std::string &png_path);
 
 }  // namespace station_testing
 

@@ -60,7 +60,7 @@ void OpenToAll(const std::string &dir) {
 ProgramRun::ProgramRun(const std::string &binary,
                        const std::vector<std::string> &args,
                        const std::vector<std::string> &env,
-                       const std::string &output_dir)
+                       const std::string &output_dir, bool closed_stdout)
     : stdout_path_(output_dir + "/stdout"),
       stderr_path_(output_dir + "/stderr") {
   std::vector<std::string> argv_strings = Runner();
@@ -88,8 +88,16 @@ ProgramRun::ProgramRun(const std::string &binary,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, stdout_path_.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int pipe_fds[2] = {-1, -1};
+  if (closed_stdout && pipe2(pipe_fds, O_CLOEXEC) == 0) {
+    // Without a reader from the start: the program's first line meets it.
+    close(pipe_fds[0]);
+    pipe_fds[0] = -1;
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
@@ -100,6 +108,7 @@ ProgramRun::ProgramRun(const std::string &binary,
     perror("posix_spawn");
   }
   posix_spawn_file_actions_destroy(&actions);
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
 }
 
 ProgramRun::~ProgramRun() {
@@ -149,7 +158,7 @@ EmulatedStation::EmulatedStation(bool with_fonts) : root_(dir_.File("root")) {
 
 std::unique_ptr<ProgramRun> EmulatedStation::Start(
     const std::string &binary, const std::vector<std::string> &args,
-    const std::string &emulator_settings) const {
+    const std::string &emulator_settings, bool closed_stdout) const {
   const std::string settings =
       emulator_settings.empty() ? "" : emulator_settings + ",";
   return std::make_unique<ProgramRun>(
@@ -157,7 +166,7 @@ std::unique_ptr<ProgramRun> EmulatedStation::Start(
       std::vector<std::string>{
           "RGB_MATRIX_EMULATOR=" + settings + "png=" + png(),
           "BRIZEL_STATION_ROOT=" + root_},
-      dir_.path());
+      dir_.path(), closed_stdout);
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeout_ms) {

@@ -27,10 +27,11 @@ class ProgramRun {
  public:
   // Starts `binary` with `args` (argv[1] on); `env` entries NAME=VALUE are
   // added to the test's environment, replacing variables of the same name.
-  // stdout and stderr go to files in `output_dir`.
+  // stdout and stderr go to files in `output_dir`; with `closed_stdout`,
+  // stdout is a pipe that nobody reads (a closed terminal or reader).
   ProgramRun(const std::string &binary, const std::vector<std::string> &args,
-             const std::vector<std::string> &env,
-             const std::string &output_dir);
+             const std::vector<std::string> &env, const std::string &output_dir,
+             bool closed_stdout = false);
   ~ProgramRun();  // Kills the program if it still runs.
   ProgramRun(const ProgramRun &) = delete;
   ProgramRun &operator=(const ProgramRun &) = delete;
@@ -68,7 +69,8 @@ class EmulatedStation {
   // `emulator_settings` come before the png= setting of this station.
   std::unique_ptr<ProgramRun> Start(
       const std::string &binary, const std::vector<std::string> &args,
-      const std::string &emulator_settings = "panel=fm6126a") const;
+      const std::string &emulator_settings = "panel=fm6126a",
+      bool closed_stdout = false) const;
 
  private:
   TempDir dir_;
