@@ -100,8 +100,13 @@ def _library_output() -> Iterator[List[str]]:
             stream.flush()
         except (AttributeError, ValueError, OSError):
             pass
-    with tempfile.TemporaryFile() as capture:
+    try:
         saved = os.dup(2)
+    except OSError:  # No standard error to read from: nothing to collect.
+        yield collected
+        collected.append("")
+        return
+    with tempfile.TemporaryFile() as capture:
         os.dup2(capture.fileno(), 2)
         try:
             yield collected
@@ -114,7 +119,7 @@ def _library_output() -> Iterator[List[str]]:
 
 def _pass_on(text: str) -> None:
     """Writes library warnings of a call that succeeded to standard error."""
-    if text:
+    if text and sys.stderr is not None:
         sys.stderr.write(text)
         sys.stderr.flush()
 
