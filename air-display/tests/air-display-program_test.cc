@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "dashboard-screen.h"
+#include "graphics.h"
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-checks.h"
@@ -32,15 +32,41 @@ struct Values {
   float pm10, pm25, pm1, co2;
 };
 
-MemoryCanvas ExpectedPanel(std::initializer_list<Values> updates) {
+// What a quadrant shows: the value text and the status word in its colour.
+struct Shown {
+  const char *value;
+  const char *status;
+  rgb_matrix::Color color;
+};
+const rgb_matrix::Color kGreen(0, 255, 0), kOrange(255, 165, 0),
+    kRed(255, 0, 0);
+
+// The screen written out from its layout, not drawn by the program's code:
+// each text's pixels from the station fonts, in its colour on black. With
+// the 6x9 and 9x18B fonts the labels sit on baseline 6, the values on 21,
+// the status words on 31, the bottom band 33 rows lower; the columns start
+// at x 0 and 64. The panel has one PWM bit: only full channels light.
+MemoryCanvas ExpectedPanel(const Shown (&shown)[4]) {
+  station_testing::BuildFonts fonts;
+  EXPECT_TRUE(fonts.Load());
+  const rgb_matrix::Color cyan(0, 255, 255), white(255, 255, 255);
+  const struct {
+    int x, band;
+    const char *label;
+  } quadrants[4] = {{0, 0, "PM10 \u00b5g/m\u00b3"},
+                    {64, 0, "PM2.5 \u00b5g/m\u00b3"},
+                    {0, 33, "PM1 \u00b5g/m\u00b3"},
+                    {64, 33, "CO\u2082 ppm"}};
   MemoryCanvas drawn(128, 64);
-  station_testing::CaptureConsole([&] {
-    setup_screen(&drawn);
-    SensorData data;
-    for (const Values &v : updates) {
-      update_screen_values(&drawn, data, v.pm10, v.pm25, v.pm1, v.co2);
-    }
-  });
+  for (int i = 0; i < 4; ++i) {
+    const int x = quadrants[i].x, band = quadrants[i].band;
+    rgb_matrix::DrawText(&drawn, fonts.small, x, 6 + band, cyan, nullptr,
+                         quadrants[i].label, 0);
+    rgb_matrix::DrawText(&drawn, fonts.large, x, 21 + band, white, nullptr,
+                         shown[i].value, 0);
+    rgb_matrix::DrawText(&drawn, fonts.small, x, 31 + band, shown[i].color,
+                         nullptr, shown[i].status, 0);
+  }
   return station_testing::OnOnePwmBit(drawn);
 }
 
@@ -123,7 +149,12 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
 
   std::string why;
   EXPECT_TRUE(station_testing::WaitForPanel(
-      station_.png(), ExpectedPanel({{12.5f, 25, 8, 900}}), 5000, &why))
+      station_.png(),
+      ExpectedPanel({{"12.5", "BON", kGreen},
+                     {"25.0", "DEGRADE", kOrange},
+                     {"8.0", "BON", kGreen},
+                     {"900", "AERER SVP", kOrange}}),
+      5000, &why))
       << why;
   // PM2.5 25.0 is an orange "DEGRADE", which one PWM bit shows red.
   MemoryCanvas panel(0, 0);
@@ -200,8 +231,12 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
       << run->Stdout();
   std::string why;
   EXPECT_TRUE(station_testing::WaitForPanel(
-      station_.png(), ExpectedPanel({{40, 5, 5, 1600}, {4, 5, 5, 1700}}), 5000,
-      &why))
+      station_.png(),
+      ExpectedPanel({{"4.0", "BON", kGreen},
+                     {"5.0", "BON", kGreen},
+                     {"5.0", "BON", kGreen},
+                     {"1700", "AERER VITE", kRed}}),
+      5000, &why))
       << why;
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   const std::string out = run->Stdout();
@@ -254,8 +289,13 @@ TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stderr();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
-      station_.png(), ExpectedPanel({{0, 0, 0, 0}}), 5000, &why))
+  EXPECT_TRUE(
+      station_testing::WaitForPanel(station_.png(),
+                                    ExpectedPanel({{"0.0", "BON", kGreen},
+                                                   {"0.0", "BON", kGreen},
+                                                   {"0.0", "BON", kGreen},
+                                                   {"0", "BON", kGreen}}),
+                                    5000, &why))
       << why;
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_NE(std::string::npos,
@@ -287,9 +327,13 @@ TEST_F(AirDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
       "Retrieved NPM values - PM10: 4, PM2.5: 55, PM1: 5", 20000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
-      station_.png(), ExpectedPanel({{40, 5, 5, 1600}, {4, 55, 5, 700}}), 5000,
-      &why))
+  EXPECT_TRUE(
+      station_testing::WaitForPanel(station_.png(),
+                                    ExpectedPanel({{"4.0", "BON", kGreen},
+                                                   {"55.0", "MAUVAIS", kRed},
+                                                   {"5.0", "BON", kGreen},
+                                                   {"700", "BON", kGreen}}),
+                                    5000, &why))
       << why;
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_TRUE(std::regex_search(

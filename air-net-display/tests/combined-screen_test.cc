@@ -3,7 +3,9 @@
 #include "combined-screen.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <cmath>
 #include <string>
@@ -180,17 +182,37 @@ TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
     ExpectBlock(panel, 100, 107, 2, 7, c.squares[0]);
     ExpectBlock(panel, 112, 119, 2, 7, c.squares[1]);
     ExpectText(panel, 2, 64, kGrey, c.link_line);
-    // The clock: four digits and a colon in its own grey.
-    int clock_pixels = 0;
-    for (int x = 100; x < 128; ++x) {
-      for (int y = 55; y < 64; ++y) {
-        if (panel.At(x, y).dark()) continue;
-        ++clock_pixels;
-        EXPECT_EQ(kClockGrey, panel.At(x, y));
-      }
-    }
-    EXPECT_GT(clock_pixels, 20);
   }
+}
+
+// "HH:MM" of the local time at `now` in a zone 5 h 30 min east of UTC,
+// worked out by hand.
+std::string ClockAt(time_t now) {
+  const long local = static_cast<long>(now) + 5 * 3600 + 30 * 60;
+  char text[8];
+  snprintf(text, sizeof(text), "%02ld:%02ld", local / 3600 % 24,
+           local / 60 % 60);
+  return text;
+}
+
+// The clock shows the local time: its digits and colon in the clock's grey
+// at x 100, baseline 62.
+TEST_F(CombinedScreenTest, ClockShowsTheLocalTime) {
+  setenv("TZ", "IST-5:30", 1);
+  tzset();
+  MemoryCanvas panel;
+  std::string shown_at;
+  // Drawn again when a minute begins during the drawing.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const time_t before = time(nullptr);
+    draw_combined_screen(&panel, 1, 2, 3, "connected", "connected");
+    shown_at = ClockAt(before);
+    if (ClockAt(time(nullptr)) == shown_at) break;
+  }
+  SCOPED_TRACE(shown_at);
+  ExpectText(panel, 100, 62, kClockGrey, shown_at);
+  unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
