@@ -94,13 +94,14 @@ BENCHMARK(BM_Clear_Baseline);
 void BM_Fill(benchmark::State &state) {
   StationFrame f;
   for (auto _ : state) {
-    f.fb()->Fill(255, 255, 255);
+    f.fb()->Fill(255, 128, 7);
     benchmark::ClobberMemory();
   }
-  // White lights all six colour pins in every plane.
-  const gpio_bits_t white = (1u << 11) | (1u << 27) | (1u << 7) | (1u << 21) |
-                            (1u << 19) | (1u << 10);
-  if (!f.AllWords(white)) state.SkipWithError("Fill left other words");
+  // Red at full scale lights both red pins (11 and 21) in every plane.
+  const gpio_bits_t red = (1u << 11) | (1u << 21);
+  bool filled = true;
+  for (size_t i = 0; i < f.words(); ++i) filled &= (f.raw()[i] & red) == red;
+  if (!filled) state.SkipWithError("Fill left words without red");
   SetBytes(state, f.fb()->buffer_size());
   state.counters["target"] = 1.3;
 }

@@ -135,7 +135,10 @@ class Framebuffer {
   void InitDefaultDesignator(int x, int y, const char *led_sequence,
                              PixelDesignator *d);
   inline gpio_bits_t *ValueAt(int double_row, int column, int bit);
-  // DumpToMatrix's loop, storing through `out` (a GPIO or plain pins).
+  // DumpToMatrix's loop, storing through `out` (a GPIO, or pins of a
+  // slowdown fixed at compile time).
+  template <int kSlowdown>
+  void DumpAtSlowdown(GPIO *io, int pwm_low_bit);
   template <class Pins>
   void DumpPlanes(Pins out, GPIO *io, int pwm_low_bit);
 

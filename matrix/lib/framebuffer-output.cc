@@ -132,18 +132,21 @@ void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
 }
 
 namespace {
-// The pins as the output loop drives them when nothing observes the stores:
-// plain volatile stores, each issued 1 + kSlowdown times, unrolled.
-template <int kSlowdown>
-class UnobservedPins {
+// The pins as the output loop drives them at a slowdown fixed at compile
+// time: each store issued 1 + kSlowdown times, unrolled. Observed (the
+// emulated board, a watcher), every store is seen; else they are plain
+// volatile stores. Both kinds run the same code but for that one line, so
+// the tests on the emulated board check what a real board runs.
+template <int kSlowdown, bool kObserved>
+class SlowdownPins {
  public:
-  explicit UnobservedPins(const GPIO &io)
+  explicit SlowdownPins(const GPIO &io)
       : set_(io.set_register()), clear_(io.clear_register()) {}
   void SetBits(gpio_bits_t value) {
-    if (value) StoreRegisterUnobserved<kSlowdown>(set_, value);
+    if (value) Store(set_, value);
   }
   void ClearBits(gpio_bits_t value) {
-    if (value) StoreRegisterUnobserved<kSlowdown>(clear_, value);
+    if (value) Store(clear_, value);
   }
   void WriteMaskedBits(gpio_bits_t value, gpio_bits_t mask) {
     ClearBits(~value & mask);
@@ -151,26 +154,39 @@ class UnobservedPins {
   }
 
  private:
+  static void Store(volatile uint32_t *reg, gpio_bits_t value) {
+    if (kObserved) {
+      ObservedRepeatedStore(reg, value, kSlowdown);
+    } else {
+      StoreRegisterUnobserved<kSlowdown>(reg, value);
+    }
+  }
+
   volatile uint32_t *const set_;
   volatile uint32_t *const clear_;
 };
 }  // namespace
 
-// One test of the observation flag per refresh; the stores are the same
-// either way.
-void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
-  if (!RegistersObserved()) {
-    switch (io->slowdown()) {
-      case 0: return DumpPlanes(UnobservedPins<0>(*io), io, pwm_low_bit);
-      case 1: return DumpPlanes(UnobservedPins<1>(*io), io, pwm_low_bit);
-      case 2: return DumpPlanes(UnobservedPins<2>(*io), io, pwm_low_bit);
-      case 3: return DumpPlanes(UnobservedPins<3>(*io), io, pwm_low_bit);
-      case 4: return DumpPlanes(UnobservedPins<4>(*io), io, pwm_low_bit);
-      case 5: return DumpPlanes(UnobservedPins<5>(*io), io, pwm_low_bit);
-      default: break;
-    }
+// One test of the observation flag per refresh.
+template <int kSlowdown>
+void Framebuffer::DumpAtSlowdown(GPIO *io, int pwm_low_bit) {
+  if (RegistersObserved()) {
+    DumpPlanes(SlowdownPins<kSlowdown, true>(*io), io, pwm_low_bit);
+  } else {
+    DumpPlanes(SlowdownPins<kSlowdown, false>(*io), io, pwm_low_bit);
   }
-  DumpPlanes(io->OutputCopy(), io, pwm_low_bit);
+}
+
+void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
+  switch (io->slowdown()) {
+    case 0: return DumpAtSlowdown<0>(io, pwm_low_bit);
+    case 1: return DumpAtSlowdown<1>(io, pwm_low_bit);
+    case 2: return DumpAtSlowdown<2>(io, pwm_low_bit);
+    case 3: return DumpAtSlowdown<3>(io, pwm_low_bit);
+    case 4: return DumpAtSlowdown<4>(io, pwm_low_bit);
+    case 5: return DumpAtSlowdown<5>(io, pwm_low_bit);
+    default: return DumpPlanes(io->OutputCopy(), io, pwm_low_bit);
+  }
 }
 
 template <class Pins>
@@ -186,6 +202,7 @@ void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
   const ABCShiftRegisterRowAddressSetter *const abc_setter =
       dynamic_cast<const ABCShiftRegisterRowAddressSetter *>(row_setter);
   PinPulser *const pulser = sOutputEnablePulser;
+
   for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
     int d_row = row_loop;
     if (scan_mode_ == 1) {  // Interlaced: even rows first, then odd ones.
