@@ -1,6 +1,7 @@
 // The three screen programs on the emulated board with a test station root.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 
 #include <chrono>
 #include <string>
@@ -130,22 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// SIGHUP (a closed terminal) is caught like SIGINT and SIGTERM.
 TEST_F(ScreenRun, SignalDuringWelcomePauseOnlyEndsThePause) {
-  auto run = station_.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
-  std::string why;
-  ASSERT_TRUE(station_testing::WaitForPanel(station_.png(), welcome,
-                                            kPictureTimeoutMs, &why))
-      << why;
-  run->Signal(SIGINT);  // Within the two-second pause.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ASSERT_TRUE(run->running()) << "the ten-second sleep follows";
-  EXPECT_TRUE(
-      station_testing::WaitForPanel(station_.png(), welcome, 1000, &why))
-      << why;
-  run->Signal(SIGTERM);
-  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
-  EXPECT_EQ(run->exit_code(), 0);
+  for (int signal_number : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    auto run = station_.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
+    std::string why;
+    ASSERT_TRUE(station_testing::WaitForPanel(station_.png(), welcome,
+                                              kPictureTimeoutMs, &why))
+        << why;
+    run->Signal(signal_number);  // Within the two-second pause.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(run->running()) << "the ten-second sleep follows";
+    EXPECT_TRUE(
+        station_testing::WaitForPanel(station_.png(), welcome, 1000, &why))
+        << why;
+    run->Signal(SIGTERM);
+    ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+    EXPECT_EQ(run->exit_code(), 0);
+  }
 }
 
 TEST_F(ScreenRun, WelcomeWithoutFontsKeepsThePanelBlank) {
