@@ -34,6 +34,9 @@ namespace emulator {
 class EmulatedPeripherals;
 // The board of the process once it runs; register hooks go here.
 extern std::atomic<EmulatedPeripherals *> g_running_board;
+inline EmulatedPeripherals *RunningBoard() {
+  return g_running_board.load(std::memory_order_acquire);
+}
 
 class EmulatedPeripherals {
  public:

@@ -1,5 +1,5 @@
 // Entry points of the emulated board: selection, start-up from the
-// settings, the register hooks and the interface for tests.
+// settings (or from a test, StartBoard) and what the platform asks of it.
 #include "emulator/emulator.h"
 
 #include <errno.h>
@@ -214,47 +214,6 @@ bool StartBoard(const std::string &settings) {
 }
 
 std::string BoardRoot() { return Board() ? State().root : ""; }
-
-void SetInputLevels(gpio_bits_t levels) {
-  if (EmulatedPeripherals *b = Board()) b->SetInputLevels(levels);
-}
-
-gpio_bits_t PinLevels() { return Board() ? Board()->PinLevels() : 0; }
-
-uint64_t VirtualNanos() { return Board() ? Board()->Now() : 0; }
-
-namespace {
-VirtualPanel *Panel() { return Board() ? Board()->panel() : nullptr; }
-}  // namespace
-
-uint64_t CompletedRefreshes() {
-  return Panel() ? Panel()->CompletedRefreshes() : 0;
-}
-
-bool WaitForRefreshes(uint64_t after, int timeout_ms) {
-  return Panel() && Panel()->WaitForRefreshes(after, timeout_ms);
-}
-
-PanelLight Light(int refreshes) {
-  return Panel() ? Panel()->Light(refreshes) : PanelLight();
-}
-
-bool Picture(int *width, int *height, std::vector<uint8_t> *rgb) {
-  VirtualPanel *panel = Panel();
-  if (!panel) return false;
-  *width = panel->width();
-  *height = panel->height();
-  *rgb = panel->Picture();
-  return true;
-}
-
-void CompleteLastRefresh() {
-  if (EmulatedPeripherals *b = Board()) b->CompleteLastRefresh();
-}
-
-bool ChipRegister(int line, int chip, int latch_clocks, uint16_t *value) {
-  return Board() && Board()->ChipRegister(line, chip, latch_clocks, value);
-}
 
 }  // namespace emulator
 
