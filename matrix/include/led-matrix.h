@@ -35,7 +35,8 @@ struct RuntimeOptions {
 
   int gpio_slowdown;   // Extra repetitions of each GPIO write, 0..5.
   int daemon;          // 1: background; 0: stay; <0: flag forbidden.
-  int drop_privileges; // 1: drop root after set-up; 0: keep; <0: forbidden.
+  int drop_privileges; // 1: drop root after set-up (a failed drop fails
+                       // the creation); 0: keep; <0: forbidden.
   bool do_gpio_init;   // false: an in-memory matrix without GPIO.
   const char *drop_priv_user;
   const char *drop_priv_group;

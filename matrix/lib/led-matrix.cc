@@ -317,10 +317,9 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
   }
 
   static GPIO io;  // Process-wide, shared by every matrix.
+  // The board says why it has no registers: not a Raspberry Pi, emulator
+  // settings that are wrong, or no root to open /dev/mem.
   if (runtime_options.do_gpio_init && !io.Init(runtime_options.gpio_slowdown)) {
-    fprintf(stderr,
-            "Must run as root to be able to access /dev/mem\n"
-            "Prepend 'sudo' to the command\n");
     return NULL;
   }
 
@@ -332,9 +331,13 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
     impl->SetGPIO(&io, runtime_options.daemon >= 0);
   }
 
-  if (runtime_options.drop_privileges > 0) {
-    internal::DropPrivileges(runtime_options.drop_priv_user,
-                             runtime_options.drop_priv_group);
+  // A drop asked for and failed fails the creation: the program must not
+  // run on as root.
+  if (runtime_options.drop_privileges > 0 &&
+      !internal::DropPrivileges(runtime_options.drop_priv_user,
+                                runtime_options.drop_priv_group)) {
+    delete impl;
+    return NULL;
   }
   return new RGBMatrix(impl);
 }

@@ -2,8 +2,10 @@
 // sleeps of the kernel, waits by spinning on the system timer.
 #include "pi-platform.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,12 +70,24 @@ class RaspberryPi : public Platform {
     if (!RealBoardMayBeMapped()) return NULL;
 
     const off_t base = PeripheralBase(GetPiModel());
-    int fd = open(SystemPath("/dev/mem").c_str(), O_RDWR | O_SYNC);
+    const std::string dev_mem = SystemPath("/dev/mem");
+    int fd = open(dev_mem.c_str(), O_RDWR | O_SYNC);
     if (fd < 0) {
+      const int mem_errno = errno;
       // Without root only the GPIO block is reachable, through /dev/gpiomem.
       if (block_offset != kGpioBlockOffset) return NULL;
       fd = open(SystemPath("/dev/gpiomem").c_str(), O_RDWR | O_SYNC);
-      if (fd < 0) return NULL;
+      if (fd < 0) {
+        // Here, on a Raspberry Pi, the registers are out of reach: say why.
+        if (geteuid() != 0) {
+          fprintf(stderr,
+                  "Must run as root to be able to access /dev/mem\n"
+                  "Prepend 'sudo' to the command\n");
+        } else {
+          fprintf(stderr, "%s: %s\n", dev_mem.c_str(), strerror(mem_errno));
+        }
+        return NULL;
+      }
     }
     void *result = mmap(NULL, kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED,
                         fd, base + block_offset);

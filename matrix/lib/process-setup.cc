@@ -1,19 +1,21 @@
 #include "process-setup.h"
 
+#include <errno.h>
 #include <grp.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace rgb_matrix {
 namespace internal {
 
 namespace {
-// A group or user given as a number (not 0) or as a name; the look-up
-// failure is reported with `error`.
+// The id of a group or user given as a number (not 0) or as a name; false
+// after a message naming it when it can't be had.
 template <typename Id, typename Lookup>
-bool ResolveId(const char *name, Lookup lookup, const char *error, Id *id) {
+bool ResolveId(const char *name, const char *kind, Lookup lookup, Id *id) {
   char *end;
   // strtoul would take "-1" as the all-ones id, which the set*id calls read
   // as "leave unchanged": the process would silently stay root.
@@ -22,11 +24,25 @@ bool ResolveId(const char *name, Lookup lookup, const char *error, Id *id) {
     *id = static_cast<Id>(value);
     return true;
   }
-  if (!lookup(name, id)) {
-    perror(error);
-    return false;
+  errno = 0;
+  if (lookup(name, id)) return true;
+  // Not found leaves errno 0 (or one of these, as the look-up functions may).
+  if (errno == 0 || errno == ENOENT || errno == ESRCH || errno == EBADF ||
+      errno == EPERM) {
+    fprintf(stderr, "Can't drop privileges: there is no %s '%s'\n", kind,
+            name);
+  } else {
+    fprintf(stderr, "Can't drop privileges: looking up the %s '%s' failed: %s\n",
+            kind, name, strerror(errno));
   }
-  return true;
+  return false;
+}
+
+bool Failed(const char *call, const char *kind, const char *name,
+            unsigned long id) {
+  fprintf(stderr, "Can't drop privileges to the %s '%s' (%lu): %s: %s\n", kind,
+          name, id, call, strerror(errno));
+  return false;
 }
 }  // namespace
 
@@ -34,37 +50,37 @@ void BecomeDaemon() {
   if (daemon(1, 0) != 0) perror("Failed to become daemon");
 }
 
-void DropPrivileges(const char *user, const char *group) {
+bool DropPrivileges(const char *user, const char *group) {
   uid_t ruid, euid, suid;
-  if (getresuid(&ruid, &euid, &suid) == 0 && euid != 0) return;
+  if (getresuid(&ruid, &euid, &suid) == 0 && euid != 0) return true;
   if (user == NULL || *user == '\0') user = "daemon";
   if (group == NULL || *group == '\0') group = "daemon";
 
+  // Both ids are had before anything changes: a name that does not resolve
+  // leaves the process as it was.
   gid_t gid;
+  uid_t uid;
   auto group_by_name = [](const char *name, gid_t *id) {
     const struct group *g = getgrnam(name);
     if (g) *id = g->gr_gid;
     return g != NULL;
   };
-  if (!ResolveId(group, group_by_name, "group lookup.", &gid)) return;
-  // Root's supplementary groups would otherwise stay with the process.
-  if (setgroups(1, &gid) != 0) {
-    perror("setgroups()");
-    return;
-  }
-  if (setresgid(gid, gid, gid) != 0) {
-    perror("setresgid()");
-    return;
-  }
-
-  uid_t uid;
   auto user_by_name = [](const char *name, uid_t *id) {
     const struct passwd *p = getpwnam(name);
     if (p) *id = p->pw_uid;
     return p != NULL;
   };
-  if (!ResolveId(user, user_by_name, "user lookup.", &uid)) return;
-  if (setresuid(uid, uid, uid) != 0) perror("setresuid()");
+  if (!ResolveId(group, "group", group_by_name, &gid) ||
+      !ResolveId(user, "user", user_by_name, &uid)) {
+    return false;
+  }
+  // Root's supplementary groups would otherwise stay with the process.
+  if (setgroups(1, &gid) != 0) return Failed("setgroups", "group", group, gid);
+  if (setresgid(gid, gid, gid) != 0)
+    return Failed("setresgid", "group", group, gid);
+  if (setresuid(uid, uid, uid) != 0)
+    return Failed("setresuid", "user", user, uid);
+  return true;
 }
 
 }  // namespace internal

@@ -11,8 +11,10 @@ namespace internal {
 void BecomeDaemon();
 
 // A root process becomes `user` and `group` (names or numbers; "" or NULL
-// is "daemon"); other processes stay as they are.
-void DropPrivileges(const char *user, const char *group);
+// is "daemon"); other processes stay as they are. False after a message
+// naming the user or group when the drop fails: a name that resolves to no
+// id changes nothing, a refused set*id call may leave the group changed.
+bool DropPrivileges(const char *user, const char *group);
 
 }  // namespace internal
 }  // namespace rgb_matrix

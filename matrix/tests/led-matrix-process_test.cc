@@ -18,6 +18,7 @@
 #include <string>
 
 #include "fresh-process-death-test.h"
+#include "emulator/board-root.h"
 #include "led-matrix-impl.h"
 #include "led-matrix.h"
 #include "pi-board.h"
@@ -104,30 +105,33 @@ TEST(PrivilegeDropping, ChangesUserAndGroupsOfTheProcess) {
   const uid_t du = daemon_user->pw_uid;
   const gid_t dg = daemon_group->gr_gid;
   const std::string kRoot = "0,0,0 0,0,0 groups 0";
-  // The group is already dropped when the user look-up fails.
-  const std::string kOnlyGroup = "0,0,0 " + std::to_string(dg) + "," +
-                                 std::to_string(dg) + "," +
-                                 std::to_string(dg) + " groups " +
-                                 std::to_string(dg);
+  // A drop asked for and failed makes no matrix and changes nothing: both
+  // ids are looked up before the first is set.
+  const std::string kNoMatrix = "no matrix " + kRoot;
 
   struct Case {
     int drop;
     const char *user, *group;
     std::string ids;       // afterwards
-    std::string messages;  // prefix of stderr
+    std::string messages;  // all of stderr
   } cases[] = {
       {1, "daemon", "daemon", IdsOf(du, dg), ""},
       {1, NULL, "", IdsOf(du, dg), ""},  // both default to "daemon"
       {1, "4242", "4343", IdsOf(4242, 4343), ""},
-      {1, "no-such-user-here", "daemon", kOnlyGroup, "user lookup."},
-      {1, "daemon", "no-such-group-here", kRoot, "group lookup."},
+      {1, "no-such-user-here", "daemon", kNoMatrix,
+       "Can't drop privileges: there is no user 'no-such-user-here'\n"},
+      {1, "daemon", "no-such-group-here", kNoMatrix,
+       "Can't drop privileges: there is no group 'no-such-group-here'\n"},
       // Not numbers of an id: "-1" and 2^32 - 1 mean "unchanged" to the
       // set*id calls, so they are looked up as names.
-      {1, "-1", "daemon", kOnlyGroup, "user lookup."},
-      {1, "4294967295", "daemon", kOnlyGroup, "user lookup."},
-      {1, "daemon", "-1", kRoot, "group lookup."},
-      {0, "daemon", "daemon", kRoot, ""},
-      {-1, "daemon", "daemon", kRoot, ""},
+      {1, "-1", "daemon", kNoMatrix,
+       "Can't drop privileges: there is no user '-1'\n"},
+      {1, "4294967295", "daemon", kNoMatrix,
+       "Can't drop privileges: there is no user '4294967295'\n"},
+      {1, "daemon", "-1", kNoMatrix,
+       "Can't drop privileges: there is no group '-1'\n"},
+      {0, "nosuchuser", "daemon", kRoot, ""},
+      {-1, "nosuchuser", "nosuchgroup", kRoot, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.user ? c.user : "(null)") + ":" + c.group +
@@ -144,14 +148,14 @@ TEST(PrivilegeDropping, ChangesUserAndGroupsOfTheProcess) {
           r.drop_priv_user = c.user;
           r.drop_priv_group = c.group;
           RGBMatrix *m = RGBMatrix::CreateFromOptions(SmallPanel(), r);
-          const std::string result = m ? Ids() : "no matrix";
+          const std::string result = m ? Ids() : "no matrix " + Ids();
           delete m;
           return result;
         },
         &ids, &messages);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ids, c.ids);
-    EXPECT_EQ(messages.substr(0, c.messages.size()), c.messages) << messages;
+    EXPECT_EQ(messages, c.messages);
   }
 }
 
@@ -231,8 +235,52 @@ TEST_F(RGBMatrixDeathTest, NoGpioOffARaspberryPi) {
         _exit(m == NULL ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
-      "RGB_MATRIX_EMULATOR(.|\n)*Must run as root to be able to access "
-      "/dev/mem\nPrepend 'sudo' to the command\n$");
+      // The reason ends the messages: no advice to prepend sudo.
+      "\nThis machine is not identified as a Raspberry Pi [^\n]*\n"
+      "To show the panel on the emulated board instead, set the environment "
+      "variable RGB_MATRIX_EMULATOR \\(for example RGB_MATRIX_EMULATOR=1\\)"
+      "\\.\n$");
+}
+
+// On a Raspberry Pi (a root with a Pi's revision and no /dev/mem): a user
+// without root is told to prepend sudo; root is told what failed.
+TEST_F(RGBMatrixDeathTest, PiWithoutDevMemSaysWhyByUser) {
+  UseFreshProcessDeathTests();
+  const bool as_root = geteuid() == 0 && getpwnam("nobody") != nullptr;
+  const struct {
+    bool drop_to_nobody;
+    const char *messages;
+  } cases[] = {
+      {true, "^Must run as root to be able to access /dev/mem\nPrepend 'sudo' to "
+             "the command\n$"},
+      {false, "^/tmp/pi-board-[^/]*/dev/mem: No such file or directory\n$"},
+  };
+  for (const auto &c : cases) {
+    if (c.drop_to_nobody && !as_root) continue;
+    if (!c.drop_to_nobody && geteuid() != 0) continue;
+    EXPECT_EXIT(
+        {
+          unsetenv("RGB_MATRIX_EMULATOR");
+          char dir[] = "/tmp/pi-board-XXXXXX";
+          std::string error;
+          if (mkdtemp(dir) == NULL || chmod(dir, 0755) != 0 ||
+              !internal::emulator::MakeBoardRoot(dir, "pi3", &error))
+            _exit(2);
+          if (c.drop_to_nobody) {
+            const struct passwd *nobody = getpwnam("nobody");
+            if (setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+              _exit(3);
+          }
+          internal::SetSystemRoot(dir);
+          RuntimeOptions r;
+          r.drop_privileges = 0;
+          RGBMatrix *m = RGBMatrix::CreateFromOptions(SmallPanel(), r);
+          _exit(m == NULL ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), c.messages);
+  }
+  if (!as_root) GTEST_SKIP() << "the case without root needs root and nobody";
 }
 
 TEST_F(RGBMatrixDeathTest, ImplRevalidatesItsOptions) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -72,6 +73,20 @@ TEST_F(ScreenRun, PanelLabelTestWithoutFontsExitsOne) {
                         {"--led-no-drop-privs", "1", "2", "3", "4"});
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 1);
+}
+
+// A privilege drop asked for and failed: no matrix, exit 1, not run on as
+// root.
+TEST_F(ScreenRun, PanelLabelTestWhosePrivilegeDropFailsExitsOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root drops privileges";
+  auto run = station_.Start(PANEL_LABEL_TEST_BINARY,
+                            {"--led-drop-priv-user=nosuchuser", "1", "2", "3", "4"});
+  ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 1);
+  EXPECT_NE(run->Stderr().find(
+                "Can't drop privileges: there is no user 'nosuchuser'\n"),
+            std::string::npos)
+      << run->Stderr();
 }
 
 struct WelcomeCase {
