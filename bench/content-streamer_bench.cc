@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../matrix/tests/in-memory-matrix.h"
+#include "testing/in-memory-matrix.h"
 #include "content-streamer.h"
 #include "led-matrix.h"
 

@@ -35,6 +35,7 @@
 #include "register-mapping.h"
 #include "row-address-setter.h"
 #include "system-files.h"
+#include "testing/store-record.h"
 
 // Outside any namespace: the compiler must load it like the library's flag.
 bool bench_never_set = false;
@@ -68,26 +69,6 @@ StoreCount PrescribedStores(int pwm_bits, int slowdown) {
   count.clear = times * 194;
   return count;
 }
-
-// The one place that watches register stores.
-class StoreCounter : public internal::RegisterWatcher {
- public:
-  StoreCounter(volatile uint32_t *gpset, volatile uint32_t *gpclr)
-      : gpset_(gpset), gpclr_(gpclr) {}
-  void Stored(volatile uint32_t *reg, uint32_t) override {
-    if (reg == gpset_) {
-      ++count.set;
-    } else if (reg == gpclr_) {
-      ++count.clear;
-    } else {
-      ++count.other;
-    }
-  }
-  StoreCount count;
-
- private:
-  volatile uint32_t *const gpset_, *const gpclr_;
-};
 
 struct Board {
   Board() {
@@ -137,11 +118,13 @@ Board &TheBoard() {
 
 // The stores of one refresh of `frame`, counted by register.
 StoreCount CountStores(Framebuffer *frame, Board *board) {
-  StoreCounter counter(board->gpset(), board->gpclr());
-  internal::SetRegisterWatcher(&counter);
+  testing::StoreRecord record(testing::StoreRecord::kCountOnly);
   frame->DumpToMatrix(&board->gpio, 0);
-  internal::SetRegisterWatcher(nullptr);
-  return counter.count;
+  StoreCount count;
+  count.set = static_cast<long>(record.StoreCountTo(board->gpset()));
+  count.clear = static_cast<long>(record.StoreCountTo(board->gpclr()));
+  count.other = static_cast<long>(record.StoreCount()) - count.set - count.clear;
+  return count;
 }
 
 void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown,

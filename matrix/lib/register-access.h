@@ -10,28 +10,16 @@ namespace rgb_matrix {
 namespace internal {
 
 // Set once, before the first register block is mapped, when the blocks are
-// the emulated board's memory. Never changes afterwards.
+// the emulated board's memory; otherwise only a test's record of the
+// accesses switches it on, for its time, at set-up time.
 extern bool g_emulated_registers;
 
 // Implemented by the emulated board.
 void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value);
 void EmulatedRegisterLoading(volatile uint32_t *reg);
 
-// Tests and benchmarks of the register-level code on plain memory watch the
-// accesses through one of these; while it is installed every access goes to
-// it instead of the emulated board.
-class RegisterWatcher {
- public:
-  virtual ~RegisterWatcher() {}
-  virtual void Stored(volatile uint32_t *reg, uint32_t value) = 0;
-  virtual void Loading(volatile uint32_t * /*reg*/) {}
-};
-// NULL removes the watcher. Sets g_emulated_registers while one is there
-// (or the emulated board runs). Set-up time only: not while other threads
-// access registers.
-void SetRegisterWatcher(RegisterWatcher *watcher);
-
-// Out of line, behind the branch: the watcher, else the emulated board.
+// Out of line, behind the branch: the emulated board's hooks, which also
+// feed a test's record of the accesses.
 void ObservedStore(volatile uint32_t *reg, uint32_t value);
 void ObservedLoad(volatile uint32_t *reg);
 
@@ -41,7 +29,7 @@ inline void StoreRegister(volatile uint32_t *reg, uint32_t value) {
 }
 
 // The GPIO slowdown: `value` stored 1 + repeats times in a row. One test of
-// the flag for all of them; watched, each store is seen on its own.
+// the flag for all of them; observed, each store is seen on its own.
 void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
                            int repeats);
 inline void StoreRegisterRepeated(volatile uint32_t *reg, uint32_t value,
@@ -65,7 +53,7 @@ inline void StoreRegisterRepeated(volatile uint32_t *reg, uint32_t value,
   }
 }
 
-// Whether accesses are observed (the emulated board, or a watcher). A hot
+// Whether accesses are observed (the emulated board, or a record). A hot
 // output loop tests this once and, when false, stores with
 // StoreRegisterUnobserved: the plain volatile stores of a real board.
 inline bool RegistersObserved() {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "in-memory-matrix.h"
+#include "testing/in-memory-matrix.h"
 #include "led-matrix.h"
 
 namespace rgb_matrix {

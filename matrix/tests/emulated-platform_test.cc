@@ -16,9 +16,13 @@
 #include "led-matrix-impl.h"
 #include "platform.h"
 #include "timers.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::OnOwnBoard;
+using testing::TestBoard;
 
 using internal::emulator::VirtualNanos;
 using testing_support::InChild;
@@ -36,8 +40,7 @@ double RealSecondsOf(const std::function<void()> &f) {
 // Sleeps, busy-waits and the refresh limit's wait advance the board's clock
 // by what they ask for (plus the register reads of the clock itself).
 TEST(EmulatedPlatformTest, WaitsAdvanceVirtualTimeOnly) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("board=pi3"));
+  OnOwnBoard("board=pi3", [](TestBoard &) {
     GPIO gpio;
     CHILD_EXPECT(gpio.Init(1));
     // The emulated platform: its sleeps are exact.
@@ -87,8 +90,7 @@ bool NoThreadIsRealtimeOrPinned() {
 }
 
 TEST(EmulatedPlatformTest, RefreshThreadGetsNoRealtimeNorPinning) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=200"));
+  OnOwnBoard("refresh=200", [](TestBoard &) {
     // Asked for before anything could set a priority on the host.
     CHILD_EXPECT(!internal::ThePlatform().RefreshThreadMayUseRealtime());
     RGBMatrix::Options o;

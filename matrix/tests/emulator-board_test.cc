@@ -13,9 +13,13 @@
 #include "pi-board.h"
 #include "register-access.h"
 #include "system-files.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::OnOwnBoard;
+using testing::TestBoard;
 
 using internal::LoadRegister;
 using internal::StoreRegister;
@@ -28,8 +32,7 @@ using testing_support::StartEmulatedMatrix;
 using testing_support::WaitRefreshes;
 
 TEST(EmulatedBlocksTest, GpioDrivesOutputsAndReadsInputs) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+  OnOwnBoard("", [](TestBoard &) {
     volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
     CHILD_EXPECT(gpio != nullptr);
     StoreRegister(gpio + 0, 1u << 15);  // GPIO 5 output; 0..4, 6..9 inputs.
@@ -49,8 +52,7 @@ TEST(EmulatedBlocksTest, GpioDrivesOutputsAndReadsInputs) {
 }
 
 TEST(EmulatedBlocksTest, EveryAccessTakesTheStepAndTheTimerCountsMicroseconds) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+  OnOwnBoard("", [](TestBoard &) {
     volatile uint32_t *timer = internal::emulator::MapBlock(0x3000);
     CHILD_EXPECT(timer != nullptr);
     const uint64_t t0 = internal::emulator::VirtualNanos();
@@ -72,8 +74,7 @@ TEST(EmulatedBlocksTest, EveryAccessTakesTheStepAndTheTimerCountsMicroseconds) {
 // The PWM block produces the output-enable pulse on GPIO 18 from the FIFO:
 // range ticks of divider x 2 ns (PLLD 500 MHz), active low with POLA1.
 TEST(EmulatedBlocksTest, PwmFifoPulsesGpio18ForRangeTicks) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
+  OnOwnBoard("", [](TestBoard &) {
     volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
     volatile uint32_t *pwm = internal::emulator::MapBlock(0x20C000);
     volatile uint32_t *clk = internal::emulator::MapBlock(0x101000);
@@ -189,8 +190,7 @@ TEST(BoardDetectionTest, OwnRootsCoverEveryBranch) {
     if (r.device_tree)
       std::ofstream(root + "/proc/device-tree/system/linux,revision")
           .write(r.device_tree, 4);
-    InChild([&]() {
-      CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,root=" + root));
+    OnOwnBoard("root=" + root, [&](TestBoard &) {
       CHILD_EXPECT(GetPiModel() == r.model);
       return true;
     });
@@ -214,8 +214,7 @@ TEST(EmulatorStartTest, InvalidSettingsFailTheMatrixWithTheReason) {
 // rowaddr= wires another scheme into the panel than the options name: the
 // picture is the garbage a wrongly configured real panel shows.
 TEST(EmulatorStartTest, WrongRowSchemeShowsGarbage) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,rowaddr=0"));
+  OnOwnBoard("rowaddr=0", [](TestBoard &) {
     RGBMatrix::Options o;
     o.rows = 16;
     o.pwm_bits = 1;

@@ -16,9 +16,13 @@
 #include <sstream>
 
 #include "emulated-matrix.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::OnOwnBoard;
+using testing::TestBoard;
 
 using testing_support::AsUser;
 using testing_support::InChild;
@@ -85,8 +89,7 @@ void DrawHalves(Canvas *c) {
 TEST(EmulatorOutputsTest, PngShowsThePanelScaledAndTheDarkFrameAtExit) {
   TempDir dir;
   const std::string png = dir.path() + "/panel.png";
-  InChild([&]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=200,scale=2,png=" + png));
+  OnOwnBoard("refresh=200,scale=2,png=" + png, [&](TestBoard &) {
     RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
     CHILD_EXPECT(matrix != nullptr);
     DrawHalves(matrix);
@@ -118,8 +121,7 @@ TEST(EmulatorOutputsTest, PngShowsThePanelScaledAndTheDarkFrameAtExit) {
 TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
   TempDir dir;
   const std::string vcd = dir.path() + "/panel.vcd";
-  InChild([&]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=0,vcdframes=1,vcd=" + vcd));
+  OnOwnBoard("vcdframes=1,vcd=" + vcd, [&](TestBoard &) {
     RGBMatrix::Options o = SmallOptions();
     o.pwm_bits = 11;
     RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
@@ -180,8 +182,7 @@ TEST(EmulatorOutputsTest, TerminalPreviewDrawsTwoRowsPerCellInTrueColour) {
   TempDir dir;
   const std::string tty = dir.path() + "/tty";
   ASSERT_EQ(system(("touch " + tty).c_str()), 0);
-  InChild([&]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=200,terminal=" + tty));
+  OnOwnBoard("refresh=200,terminal=" + tty, [&](TestBoard &) {
     RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
     CHILD_EXPECT(matrix != nullptr);
     DrawHalves(matrix);
@@ -248,8 +249,7 @@ TEST(EmulatorOutputsTest, OutputFilesCloseOnExec) {
 
 // refresh=HZ paces by sleeping: about HZ refreshes a second.
 TEST(EmulatorOutputsTest, RefreshIsPaced) {
-  InChild([]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=50"));
+  OnOwnBoard("refresh=50", [](TestBoard &) {
     RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
     CHILD_EXPECT(matrix != nullptr);
     CHILD_EXPECT(WaitRefreshes(1));
@@ -343,8 +343,7 @@ TEST_F(PlantedOutputs, PictureIsWrittenToAFreshFileNotThroughALink) {
   ASSERT_TRUE(AsUser("nobody", [&]() {
     return symlink(victim.c_str(), (png + ".tmp").c_str()) == 0;
   }));
-  InChild([&]() {
-    CHILD_EXPECT(internal::emulator::StartBoard("refresh=200,png=" + png));
+  OnOwnBoard("refresh=200,png=" + png, [&](TestBoard &) {
     RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
     CHILD_EXPECT(matrix != nullptr);
     DrawHalves(matrix);

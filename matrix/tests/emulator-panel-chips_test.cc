@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "emulated-matrix.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::TestBoard;
 
 using testing_support::InChild;
 using testing_support::StartEmulatedMatrix;
@@ -23,8 +26,8 @@ struct ChipCase {
 void PrintTo(const ChipCase &c, std::ostream *os) { *os << c.name; }
 
 bool CheckChips(const ChipCase &c) {
-  if (!internal::emulator::StartBoard(std::string("refresh=0,panel=") + c.panel))
-    return false;
+  TestBoard board(std::string("panel=") + c.panel);
+  if (!board.ok()) return false;
   RGBMatrix::Options o;
   o.rows = 16;
   o.chain_length = 2;  // 64 LEDs: four chips per colour line.

@@ -7,9 +7,12 @@
 #include <algorithm>
 
 #include "emulated-matrix.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::TestBoard;
 
 using testing_support::CieValue;
 using testing_support::InChild;
@@ -64,7 +67,8 @@ Expectation Expected(int value, const PictureCase &c, int lsb_nanos,
 }
 
 bool PictureComesBack(const PictureCase &c) {
-  if (!internal::emulator::StartBoard("refresh=0")) return false;
+  TestBoard board;
+  if (!board.ok()) return false;
   RGBMatrix::Options o;
   o.hardware_mapping = "regular";
   o.rows = c.rows;

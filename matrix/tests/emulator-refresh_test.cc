@@ -8,16 +8,20 @@
 #include <thread>
 
 #include "emulated-matrix.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::TestBoard;
 
 using testing_support::InChild;
 using testing_support::StartEmulatedMatrix;
 using testing_support::WaitRefreshes;
 
 RGBMatrix *SmallMatrix(const char *settings, bool start_refresh = true) {
-  if (!internal::emulator::StartBoard(settings)) return nullptr;
+  TestBoard board(settings);
+  if (!board.ok()) return nullptr;
   RGBMatrix::Options o;
   o.rows = 16;
   o.pwm_bits = 1;

@@ -17,11 +17,14 @@
 #include "emulated-matrix.h"
 #include "emulator/emulated-board.h"
 #include "graphics.h"
-#include "in-memory-matrix.h"
+#include "testing/in-memory-matrix.h"
 #include "led-matrix.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::TestBoard;
 
 std::string Bytes(const FrameCanvas *frame) {
   const char *data;
@@ -230,7 +233,8 @@ std::string PixelAt(const std::vector<uint8_t> &rgb, int width, int x, int y) {
 }
 
 bool SwappedFrameShows() {
-  if (!internal::emulator::StartBoard("")) return false;
+  TestBoard board("refresh=100");  // The default pace.
+  if (!board.ok()) return false;
   RGBLedMatrixOptions opts = {};
   opts.rows = 64;
   opts.cols = 128;

@@ -6,9 +6,12 @@
 
 #include "emulated-matrix.h"
 #include "station-options.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing::TestBoard;
 
 using testing_support::InChild;
 using testing_support::StartEmulatedMatrix;
@@ -17,7 +20,8 @@ using testing_support::WaitRefreshes;
 constexpr uint64_t Pin(int n) { return uint64_t{1} << n; }
 
 RGBMatrix *StationMatrix(bool start_refresh) {
-  if (!internal::emulator::StartBoard("refresh=200")) return nullptr;
+  TestBoard board("refresh=200");
+  if (!board.ok()) return nullptr;
   return StartEmulatedMatrix(StationOptions(), RuntimeOptions(),
                              start_refresh);
 }

@@ -1,6 +1,7 @@
 // Test support for the register-level code: plain memory as the four
-// register blocks, a recorder of every register access, and a private
-// system root for the files under /proc, /sys and /dev.
+// register blocks, replayed pin levels, and a private system root for the
+// files under /proc, /sys and /dev. Accesses are recorded by
+// testing::StoreRecord.
 #ifndef RGBMATRIX_TESTS_PLAIN_REGISTERS_H
 #define RGBMATRIX_TESTS_PLAIN_REGISTERS_H
 
@@ -20,6 +21,7 @@
 
 #include "gpio.h"
 #include "register-access.h"
+#include "testing/store-record.h"
 #include "register-mapping.h"
 #include "system-files.h"
 
@@ -107,61 +109,9 @@ struct PlainRegisters {
   }
 };
 
-struct Access {
-  volatile uint32_t *reg;
-  uint32_t value;
-  bool store;  // false: a load.
-};
-
+using testing::Access;
 // Records every register access while it lives.
-class AccessRecorder : public internal::RegisterWatcher {
- public:
-  AccessRecorder() { internal::SetRegisterWatcher(this); }
-  ~AccessRecorder() override { internal::SetRegisterWatcher(nullptr); }
-
-  void Stored(volatile uint32_t *reg, uint32_t value) override {
-    std::lock_guard<std::mutex> l(mutex_);
-    accesses_.push_back({reg, value, true});
-  }
-  void Loading(volatile uint32_t *reg) override {
-    std::lock_guard<std::mutex> l(mutex_);
-    accesses_.push_back({reg, 0, false});
-  }
-
-  // Puts an event of the test's own (tag, value) into the same timeline.
-  void Mark(volatile uint32_t *tag, uint32_t value) { Stored(tag, value); }
-
-  std::vector<Access> accesses() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return accesses_;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> l(mutex_);
-    accesses_.clear();
-  }
-  // Values stored into one register, in order.
-  std::vector<uint32_t> StoresTo(volatile uint32_t *reg) {
-    std::vector<uint32_t> result;
-    for (const Access &a : accesses()) {
-      if (a.store && a.reg == reg) result.push_back(a.value);
-    }
-    return result;
-  }
-  int LoadsOf(volatile uint32_t *reg) {
-    int n = 0;
-    for (const Access &a : accesses()) n += (!a.store && a.reg == reg);
-    return n;
-  }
-  size_t StoreCount() {
-    size_t n = 0;
-    for (const Access &a : accesses()) n += a.store;
-    return n;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<Access> accesses_;
-};
+using AccessRecorder = testing::StoreRecord;
 
 // Replays GPSET0/GPCLR0 stores as pin levels, starting from all low.
 class PinLevels {

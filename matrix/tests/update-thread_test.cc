@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "emulator/access-record.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
@@ -31,24 +32,29 @@ struct Refresh {
   int first_plane;          // Lowest plane lit.
 };
 
-class RefreshWatcher : public internal::RegisterWatcher,
+// Acts on the register accesses instead of recording them.
+class RefreshWatcher : public internal::emulator::AccessRecord,
                        public PinPulser,
                        public internal::RowAddressSetter {
  public:
   explicit RefreshWatcher(PlainRegisters *regs) : regs_(regs) {
-    internal::SetRegisterWatcher(this);
+    internal::emulator::StartRecording(this);
     Framebuffer::SetOutputForTesting(this, this);
   }
   ~RefreshWatcher() override {
-    internal::SetRegisterWatcher(nullptr);
+    internal::emulator::StopRecording();
     Framebuffer::SetOutputForTesting(nullptr, nullptr);
   }
 
   // Register accesses, all on the refresh thread.
-  void Stored(volatile uint32_t *reg, uint32_t value) override {
-    if (reg == regs_->gpset()) set_bits_ |= value;
+  void Add(volatile uint32_t *reg, uint32_t value, bool store) override {
+    if (store) {
+      if (reg == regs_->gpset()) set_bits_ |= value;
+    } else {
+      Loading(reg);
+    }
   }
-  void Loading(volatile uint32_t *reg) override {
+  void Loading(volatile uint32_t *reg) {
     if (reg == regs_->timer + 1) *reg = *reg + step_us.load();
     if (reg != regs_->gplev()) return;
     *reg = input_levels.load();

@@ -1,5 +1,7 @@
 #include "emulator/emulated-peripherals.h"
 
+#include "emulator/access-record.h"
+
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
@@ -174,14 +176,17 @@ void EmulatedPeripherals::Finish() {
 }  // namespace emulator
 
 // The hooks behind LoadRegister and StoreRegister; here, so that the
-// board's handlers inline into them.
+// board's handlers inline into them. A record started by a test sees every
+// access first (also with no board, on plain memory).
 [[gnu::flatten]] void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
+  emulator::RecordAccess(reg, value, true);
   emulator::EmulatedPeripherals *const board =
       emulator::g_running_board.load(std::memory_order_acquire);
   if (board) board->Stored(reg, value);
 }
 
 [[gnu::flatten]] void EmulatedRegisterLoading(volatile uint32_t *reg) {
+  emulator::RecordAccess(reg, 0, false);
   emulator::EmulatedPeripherals *const board =
       emulator::g_running_board.load(std::memory_order_acquire);
   if (board) board->Loading(reg);

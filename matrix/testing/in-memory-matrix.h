@@ -1,8 +1,8 @@
 // A matrix without GPIO: its frames live in memory only, so tests and
 // benchmarks of frame contents need no board at all. It keeps the
 // process's privileges.
-#ifndef RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
-#define RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
+#ifndef RGBMATRIX_TESTING_IN_MEMORY_MATRIX_H
+#define RGBMATRIX_TESTING_IN_MEMORY_MATRIX_H
 
 #include "led-matrix.h"
 
@@ -20,4 +20,4 @@ inline RGBMatrix *InMemoryMatrix(int rows, int cols) {
 
 }  // namespace rgb_matrix
 
-#endif  // RGBMATRIX_TESTS_IN_MEMORY_MATRIX_H
+#endif  // RGBMATRIX_TESTING_IN_MEMORY_MATRIX_H

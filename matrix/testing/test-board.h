@@ -1,0 +1,86 @@
+// The emulated board as a test's fixture, made in one line:
+//   testing::TestBoard board;                                  // pi3, plain
+//   testing::TestBoard board("panel=fm6126a", testing::TestBoard::kPng);
+// It starts the process's board (settings as in RGB_MATRIX_EMULATOR) on a
+// private root of its own, writes its picture and trace, when asked, into a
+// folder of its own, and removes both when the process ends. A record of
+// the register stores is a testing::StoreRecord beside it.
+//
+// One board per process: a test that needs a board of its own runs in a
+// forked child (OnOwnBoard) or in a test program of its own.
+#ifndef RGBMATRIX_TESTING_TEST_BOARD_H
+#define RGBMATRIX_TESTING_TEST_BOARD_H
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "emulator/emulated-board.h"
+
+namespace rgb_matrix {
+namespace testing {
+
+class TestBoard {
+ public:
+  enum Outputs { kNoOutputs = 0, kPng = 1, kVcd = 2 };
+
+  // refresh=0 unless the settings say otherwise: tests wait for refreshes,
+  // not for the pacing of a dashboard.
+  explicit TestBoard(const std::string &settings = "", int outputs = kNoOutputs) {
+    std::string all = "refresh=0";
+    if (!settings.empty()) all += "," + settings;
+    if (outputs != kNoOutputs) {
+      char dir[] = "/tmp/test-board-XXXXXX";
+      if (!mkdtemp(dir)) return;
+      OutputFolder() = dir;
+      // Registered before the board starts, so that it runs after the
+      // board's own exit handler has written the last picture.
+      atexit([] {
+        const std::string cmd = "rm -rf '" + OutputFolder() + "'";
+        if (system(cmd.c_str()) != 0) {
+        }
+      });
+      if (outputs & kPng) all += ",png=" + png();
+      if (outputs & kVcd) all += ",vcd=" + vcd();
+    }
+    ok_ = internal::emulator::StartBoard(all);
+  }
+  TestBoard(const TestBoard &) = delete;
+  TestBoard &operator=(const TestBoard &) = delete;
+
+  // Whether the board runs (else StartBoard said why on stderr).
+  bool ok() const { return ok_; }
+  std::string root() const { return internal::emulator::BoardRoot(); }
+  std::string png() const { return OutputFolder() + "/panel.png"; }
+  std::string vcd() const { return OutputFolder() + "/trace.vcd"; }
+
+ private:
+  static std::string &OutputFolder() {
+    static std::string *folder = new std::string();  // Read at exit.
+    return *folder;
+  }
+  bool ok_ = false;
+};
+
+// Runs `check` in a forked child on a board of its own; the test fails
+// unless the board starts and `check` returns true. The child's complaints
+// go to stderr and show in the failure.
+inline void OnOwnBoard(const std::string &settings,
+                       const std::function<bool(TestBoard &)> &check,
+                       int outputs = TestBoard::kNoOutputs) {
+  EXPECT_EXIT(
+      {
+        TestBoard board(settings, outputs);
+        exit(board.ok() && check(board) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace testing
+}  // namespace rgb_matrix
+
+#endif  // RGBMATRIX_TESTING_TEST_BOARD_H
