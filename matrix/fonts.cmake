@@ -35,4 +35,4 @@ foreach(font 6x9 9x18B)
 endforeach()
 add_custom_target(station-fonts ALL DEPENDS ${station_font_files})
 install(FILES ${station_font_files}
-  DESTINATION ${STATION_ROOT_INSTALL_DIR}/matrix/fonts)
+  DESTINATION ${STATION_ROOT_INSTALL_DIR}/matrix/fonts COMPONENT display)
