@@ -203,11 +203,31 @@ void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
       dynamic_cast<const ABCShiftRegisterRowAddressSetter *>(row_setter);
   PinPulser *const pulser = sOutputEnablePulser;
 
+  auto double_row = [this, even_rows](int row_loop) {
+    if (scan_mode_ != 1) return row_loop;
+    // Interlaced: even rows first, then odd ones.
+    return row_loop < even_rows ? 2 * row_loop
+                                : 2 * (row_loop - even_rows) + 1;
+  };
+  // The words of a double row's planes shown, contiguous in the buffer.
+  auto shown_words = [this, start_bit](int d_row) {
+    return bitplane_buffer_ +
+           (static_cast<size_t>(d_row) * kBitPlanes + start_bit) * columns_;
+  };
+  const size_t shown_bytes =
+      static_cast<size_t>(kBitPlanes - start_bit) * columns_ *
+      sizeof(gpio_bits_t);
+
   for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
-    int d_row = row_loop;
-    if (scan_mode_ == 1) {  // Interlaced: even rows first, then odd ones.
-      d_row = row_loop < even_rows ? 2 * row_loop
-                                   : 2 * (row_loop - even_rows) + 1;
+    const int d_row = double_row(row_loop);
+    if (row_loop + 1 < double_rows_) {
+      // The next double row's words are fetched while this one shifts: with
+      // few planes the rows lie far apart, beyond the hardware's guess.
+      const char *next =
+          reinterpret_cast<const char *>(shown_words(double_row(row_loop + 1)));
+      for (size_t offset = 0; offset < shown_bytes; offset += 64) {
+        __builtin_prefetch(next + offset);
+      }
     }
     for (int b = start_bit; b < kBitPlanes; ++b) {
       const gpio_bits_t *row_data =
