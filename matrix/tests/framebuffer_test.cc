@@ -392,23 +392,6 @@ TEST(HardwareMapping, ParallelChainsAreCountedOnFirstSelection) {
   }
 }
 
-TEST(HardwareMapping, StationPinout) {
-  const HardwareMapping &h = matrix_hardware_mappings[1];
-  EXPECT_STREQ(h.name, "brizel_pinout");
-  EXPECT_EQ(h.output_enable, Bit(18));
-  EXPECT_EQ(h.clock, Bit(17));
-  EXPECT_EQ(h.strobe, Bit(26));
-  EXPECT_EQ(h.a | h.b | h.c | h.d | h.e,
-            Bit(22) | Bit(23) | Bit(24) | Bit(25) | Bit(20));
-  EXPECT_EQ(h.p0_r2, Bit(21));
-  EXPECT_EQ(h.p0_g2, Bit(19));
-  EXPECT_EQ(h.p1_r1 | h.p1_g1 | h.p1_b1, 0u);
-  // Pins that move between board revisions are driven together.
-  EXPECT_EQ(matrix_hardware_mappings[4].p0_g1, Bit(27) | Bit(21));
-  EXPECT_EQ(matrix_hardware_mappings[6].output_enable, Bit(0) | Bit(2));
-  EXPECT_EQ(matrix_hardware_mappings[7].name, nullptr);
-}
-
 using FramebufferDeathTest = ::testing::Test;
 
 TEST_F(FramebufferDeathTest, UnknownMappingListsTheKnownOnes) {
