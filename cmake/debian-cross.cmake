@@ -11,6 +11,9 @@ if(NOT STATION_SYSROOT)
 endif()
 get_filename_component(STATION_SYSROOT "${STATION_SYSROOT}" ABSOLUTE)
 set(STATION_SYSROOT "${STATION_SYSROOT}" CACHE PATH "${STATION_CROSS_DEBIAN_ARCH} sysroot")
+# try_compile projects read this file again (and share the environment set
+# below): they must see the same sysroot, not the default one.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STATION_SYSROOT)
 
 set(CMAKE_C_COMPILER ${STATION_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${STATION_CROSS_TRIPLET}-g++)
