@@ -18,8 +18,8 @@
 //   real-time priority and a CPU of its own.
 // - DefaultSystemRoot: the directory under which /proc, /sys and /dev are
 //   read and written ("" for the machine's own), unless one was set.
-// - DescribePanel: the panel the matrix options describe, told once at
-//   start-up, before the pins are set up.
+// - DescribePanel: the panel the matrix options describe, told by each
+//   matrix at start-up, before the pins are set up.
 // - EndOfRefresh: called by the refresh thread after each refresh (the
 //   frame output, the swap point and the read of the input pins).
 //
