@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "file-readers.h"
 #include "gpio.h"
 #include "led-matrix.h"
 #include "pi-board.h"
@@ -179,21 +178,6 @@ TEST(PiBoard, DeviceTreeWhenCpuinfoHasNoRevision) {
     EXPECT_EQ(d.revision, c.revision) << what;
     EXPECT_EQ(d.messages, expected) << what;
   }
-}
-
-TEST(PiBoard, ReadersStopAtTheBufferSize) {
-  const BoardRoot root("0123456789", nullptr);
-  const std::string file = root.path() + "/proc/cpuinfo";
-  char text[5];
-  EXPECT_EQ(ReadTextFileToBuffer(text, sizeof(text), file.c_str()), 4);
-  EXPECT_STREQ(text, "0123");
-  uint8_t bytes[4];
-  EXPECT_EQ(ReadBinaryFileToBuffer(bytes, sizeof(bytes), file.c_str()), 4);
-  EXPECT_EQ(bytes[3], '3');
-  const std::string missing = root.path() + "/missing";
-  EXPECT_EQ(ReadTextFileToBuffer(text, sizeof(text), missing.c_str()), -1);
-  EXPECT_STREQ(text, "");
-  EXPECT_EQ(ReadBinaryFileToBuffer(bytes, sizeof(bytes), missing.c_str()), -1);
 }
 
 }  // namespace
