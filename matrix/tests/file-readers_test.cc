@@ -1,5 +1,5 @@
 // The readers of the small /proc and /sys files: one read, bounded by the
-// buffer, the text ones always terminated.
+// buffer, the text ones always terminated; and the kernel module lookup.
 #include "file-readers.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "plain-registers.h"
+
 namespace rgb_matrix {
 namespace {
+
+using testing_support::TestRoot;
 
 TEST(FileReaders, ReadersStopAtTheBufferSize) {
   char dir[] = "/tmp/file-readers-test-XXXXXX";
@@ -29,6 +33,19 @@ TEST(FileReaders, ReadersStopAtTheBufferSize) {
   EXPECT_EQ(ReadBinaryFileToBuffer(bytes, sizeof(bytes), missing.c_str()), -1);
   unlink(file.c_str());
   rmdir(dir);
+}
+
+// /proc/modules is read under the system root.
+TEST(LinuxModuleTest, FindsModulesByPrefixOfALine) {
+  TestRoot root;
+  EXPECT_FALSE(LinuxHasModuleLoaded("snd_bcm2835"));  // No /proc/modules.
+  root.Write("/proc/modules",
+             "i2c_dev 20480 0 - Live 0x0\nsnd_bcm2835 24576 1 - Live 0x0\n");
+  EXPECT_TRUE(LinuxHasModuleLoaded("snd_bcm2835"));
+  EXPECT_TRUE(LinuxHasModuleLoaded("snd_bcm"));
+  EXPECT_TRUE(LinuxHasModuleLoaded("i2c_dev"));
+  EXPECT_FALSE(LinuxHasModuleLoaded("bcm2835"));
+  EXPECT_FALSE(LinuxHasModuleLoaded("w1_gpio"));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "file-readers.h"
 #include "gpio.h"
 #include "pin-pulser.h"
 #include "plain-registers.h"
@@ -209,18 +208,6 @@ TEST(GpioUninitializedTest, RequestsBeforeInitGrantNothing) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Attempt to init outputs but not yet Init()-ialized.\n"
             "Attempt to init inputs but not yet Init()-ialized.\n");
-}
-
-TEST(LinuxModuleTest, FindsModulesByPrefixOfALine) {
-  TestRoot root;
-  EXPECT_FALSE(LinuxHasModuleLoaded("snd_bcm2835"));  // No /proc/modules.
-  root.Write("/proc/modules",
-             "i2c_dev 20480 0 - Live 0x0\nsnd_bcm2835 24576 1 - Live 0x0\n");
-  EXPECT_TRUE(LinuxHasModuleLoaded("snd_bcm2835"));
-  EXPECT_TRUE(LinuxHasModuleLoaded("snd_bcm"));
-  EXPECT_TRUE(LinuxHasModuleLoaded("i2c_dev"));
-  EXPECT_FALSE(LinuxHasModuleLoaded("bcm2835"));
-  EXPECT_FALSE(LinuxHasModuleLoaded("w1_gpio"));
 }
 
 TEST(MicrosecondCounterTest, ReadsTheSystemTimerWhenMapped) {
