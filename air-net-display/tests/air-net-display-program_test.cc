@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "combined-screen.h"
-#include "net-display-program.h"
 #include "memory-canvas.h"
+#include "net-display-program.h"
 #include "panel-picture.h"
 #include "program-checks.h"
 #include "program-run.h"
@@ -86,15 +86,20 @@ TEST_F(AirNetDisplayProgramTest, SighupStopsItAndAClosedStdoutDoesNot) {
     EXPECT_NE(std::string::npos,
               run->Stdout().find("CO2 + PM + Network Display terminated"));
   }
-  auto run = station_.Start(AIR_NET_DISPLAY_BINARY, {}, "panel=fm6126a",
-                            /*closed_stdout=*/true);
-  station_testing::ExpectRunsWithClosedStdout(run.get(), station_.png());
+  // Its own panel picture: the first run's dark one must not count.
+  const EmulatedStation other;
+  StationDatabase(other, station_testing::InsertNpm(1, 12.5, 20) +
+                             station_testing::InsertCo2(1000));
+  auto run = other.Start(AIR_NET_DISPLAY_BINARY, {}, "panel=fm6126a",
+                         /*closed_stdout=*/true);
+  station_testing::ExpectRunsWithClosedStdout(run.get(), other.png());
 }
 
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(
       station_,
-      station_testing::InsertNpm(1, 12.5, 20) + station_testing::InsertCo2(1000) +
+      station_testing::InsertNpm(1, 12.5, 20) +
+          station_testing::InsertCo2(1000) +
           station_testing::SetConfig("SARA_network_status", "booting") +
           station_testing::SetConfig("WIFI_status", "connected"));
   auto run = Start();
@@ -236,8 +241,7 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
          (*writer)->Exec("BEGIN EXCLUSIVE;");
        },
        before, kBoth},
-      {"no database",
-       readings,
+      {"no database", readings,
        [](const std::string &path,
           std::unique_ptr<station_testing::TestDatabase> *) {
          station_testing::WriteFile(path, std::string(4096, 'x'));
@@ -289,9 +293,10 @@ TEST(ReadStation, MissingTablesReadZeroAndUnknown) {
 // new file and shows its values.
 TEST_F(AirNetDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
   const std::string db_path = StationDatabase(
-      station_, station_testing::InsertNpm(1, 12.5, 20) +
-                    station_testing::InsertCo2(1000) +
-                    station_testing::SetConfig("SARA_network_status", "booting"));
+      station_,
+      station_testing::InsertNpm(1, 12.5, 20) +
+          station_testing::InsertCo2(1000) +
+          station_testing::SetConfig("SARA_network_status", "booting"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
@@ -306,8 +311,8 @@ TEST_F(AirNetDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
       << run->Stdout() << run->Stderr();
   std::string why;
   EXPECT_TRUE(station_testing::WaitForPanel(
-      station_.png(), ExpectedPanel(55, 80, 1600, "connected", "hotspot"),
-      5000, &why))
+      station_.png(), ExpectedPanel(55, 80, 1600, "connected", "hotspot"), 5000,
+      &why))
       << why;
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(1, Occurrences(run->Stdout(),

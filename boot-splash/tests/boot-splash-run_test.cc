@@ -2,8 +2,8 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <string.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -216,32 +216,31 @@ TEST_F(BootSplashRun, PictureGrowsFromBothEdgesTowardsTheMiddle) {
 }
 
 // SIGHUP (a closed terminal) stops it like SIGTERM.
-TEST_F(BootSplashRun, SignalDuringAnimationSkipsRestAndHold) {
-  const std::string path = station_.File("blocks.png");
-  Blocks(128, 64, false).write(path);
+TEST(BootSplashStop, SignalDuringAnimationSkipsRestAndHold) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
-    auto run = Start({path});
-    ASSERT_TRUE(run->WaitForStdout(
-        "Starting boot split reveal animation...\n", kPictureTimeoutMs));
+    // A station of its own each time: its own output files.
+    const station_testing::EmulatedStation station(/*with_fonts=*/false);
+    const std::string path = station.File("blocks.png");
+    Blocks(128, 64, false).write(path);
+    auto run = station.Start(BOOT_SPLASH_BINARY, {path});
+    ASSERT_TRUE(run->WaitForStdout("Starting boot split reveal animation...\n",
+                                   kPictureTimeoutMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run->Signal(signal_number);
     ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
     EXPECT_EQ(run->exit_code(), 0);
     const std::string out = run->Stdout();
     const long animation = NumberAfter(out, "Boot animation completed in ");
-    const long total =
-        NumberAfter(out, "Boot display completed. Total time: ");
+    const long total = NumberAfter(out, "Boot display completed. Total time: ");
     EXPECT_GE(animation, 0) << out;
     EXPECT_LT(animation, 2500) << out;
     EXPECT_GE(total, animation) << out;
     EXPECT_LT(total, 5000) << out;  // No hold.
-    EXPECT_NE(out.find(" ms (3s animation + 5s display)\n"),
-              std::string::npos)
+    EXPECT_NE(out.find(" ms (3s animation + 5s display)\n"), std::string::npos)
         << out;
-    EXPECT_NE(
-        out.find("Boot animation finished. Cleaning up and exiting...\n"),
-        std::string::npos);
+    EXPECT_NE(out.find("Boot animation finished. Cleaning up and exiting...\n"),
+              std::string::npos);
   }
 }
 

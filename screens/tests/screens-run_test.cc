@@ -79,8 +79,9 @@ TEST_F(ScreenRun, PanelLabelTestWithoutFontsExitsOne) {
 // root.
 TEST_F(ScreenRun, PanelLabelTestWhosePrivilegeDropFailsExitsOne) {
   if (geteuid() != 0) GTEST_SKIP() << "only root drops privileges";
-  auto run = station_.Start(PANEL_LABEL_TEST_BINARY,
-                            {"--led-drop-priv-user=nosuchuser", "1", "2", "3", "4"});
+  auto run =
+      station_.Start(PANEL_LABEL_TEST_BINARY,
+                     {"--led-drop-priv-user=nosuchuser", "1", "2", "3", "4"});
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 1);
   EXPECT_NE(run->Stderr().find(
@@ -151,16 +152,18 @@ TEST_F(ScreenRun, SignalDuringWelcomePauseOnlyEndsThePause) {
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
   for (int signal_number : {SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
-    auto run = station_.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
+    // A station of its own each time: its own output files.
+    const EmulatedStation station;
+    auto run = station.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
     std::string why;
-    ASSERT_TRUE(station_testing::WaitForPanel(station_.png(), welcome,
+    ASSERT_TRUE(station_testing::WaitForPanel(station.png(), welcome,
                                               kPictureTimeoutMs, &why))
         << why;
     run->Signal(signal_number);  // Within the two-second pause.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(run->running()) << "the ten-second sleep follows";
     EXPECT_TRUE(
-        station_testing::WaitForPanel(station_.png(), welcome, 1000, &why))
+        station_testing::WaitForPanel(station.png(), welcome, 1000, &why))
         << why;
     run->Signal(SIGTERM);
     ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
