@@ -14,13 +14,6 @@ const std::string &LargeFontPath() {
   return path;
 }
 
-bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text) {
-  for (unsigned char c : text) {
-    if (font.CharacterWidth(c) < 0) return false;
-  }
-  return true;
-}
-
 bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large) {
   return small->LoadFont(SmallFontPath().c_str()) &&
          large->LoadFont(LargeFontPath().c_str());
