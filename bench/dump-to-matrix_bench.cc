@@ -83,7 +83,6 @@ struct Board {
         kDoubleRows, *Framebuffer::hardware_mapping()));
     Framebuffer::SetOutputForTesting(setter.get(), &pulser);
   }
-  ~Board() { rmdir(root.c_str()); }
 
   // The frame, with the GPIO set to `slowdown`.
   std::unique_ptr<Framebuffer> Frame(int pwm_bits, int slowdown) {
@@ -111,8 +110,14 @@ struct Board {
   internal::PixelDesignatorMap *map = nullptr;
 };
 
+// Lives until the process ends (the frame output points into it); its
+// empty root is removed then.
 Board &TheBoard() {
-  static Board *board = new Board();
+  static Board *board = [] {
+    Board *b = new Board();
+    atexit([] { rmdir(TheBoard().root.c_str()); });
+    return b;
+  }();
   return *board;
 }
 

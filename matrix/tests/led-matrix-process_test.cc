@@ -266,6 +266,15 @@ TEST_F(RGBMatrixDeathTest, PiWithoutDevMemSaysWhyByUser) {
           if (mkdtemp(dir) == NULL || chmod(dir, 0755) != 0 ||
               !internal::emulator::MakeBoardRoot(dir, "pi3", &error))
             _exit(2);
+          // The check runs in a child, which may become nobody; this
+          // process keeps root to remove the Pi's root after it.
+          const pid_t check = fork();
+          if (check != 0) {
+            int status = 0;
+            if (check < 0 || waitpid(check, &status, 0) != check) _exit(4);
+            if (system(("rm -r " + std::string(dir)).c_str()) != 0) _exit(5);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 6);
+          }
           if (c.drop_to_nobody) {
             const struct passwd *nobody = getpwnam("nobody");
             if (setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
