@@ -11,10 +11,8 @@ void ObservedStore(volatile uint32_t *reg, uint32_t value) {
 
 void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
                            int repeats) {
-  for (int i = 0; i <= repeats; ++i) {
-    *reg = value;
-    EmulatedRegisterStored(reg, value);
-  }
+  for (int i = 0; i <= repeats; ++i) *reg = value;
+  EmulatedRegisterStoredRepeatedly(reg, value, repeats + 1);
 }
 
 void ObservedLoad(volatile uint32_t *reg) { EmulatedRegisterLoading(reg); }

@@ -16,6 +16,9 @@ extern bool g_emulated_registers;
 
 // Implemented by the emulated board.
 void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value);
+// `times` stores of the same value in a row (the GPIO slowdown).
+void EmulatedRegisterStoredRepeatedly(volatile uint32_t *reg, uint32_t value,
+                                      int times);
 void EmulatedRegisterLoading(volatile uint32_t *reg);
 
 // Out of line, behind the branch: the emulated board's hooks, which also

@@ -70,6 +70,13 @@ void RecordAccess(volatile uint32_t *reg, uint32_t value, bool store) {
   if (__builtin_expect(record != nullptr, 0)) record->Add(reg, value, store);
 }
 
+void RecordRepeatedStore(volatile uint32_t *reg, uint32_t value, int times) {
+  AccessRecord *const record = recording.load(std::memory_order_acquire);
+  if (__builtin_expect(record != nullptr, 0)) {
+    for (int i = 0; i < times; ++i) record->Add(reg, value, true);
+  }
+}
+
 }  // namespace emulator
 }  // namespace internal
 }  // namespace rgb_matrix

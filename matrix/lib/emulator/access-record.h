@@ -60,6 +60,8 @@ void StopRecording();
 
 // Called by the register hooks with every access.
 void RecordAccess(volatile uint32_t *reg, uint32_t value, bool store);
+// `times` stores of `value` in a row.
+void RecordRepeatedStore(volatile uint32_t *reg, uint32_t value, int times);
 
 }  // namespace emulator
 }  // namespace internal

@@ -50,6 +50,24 @@ void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
   Step();
 }
 
+void EmulatedPeripherals::StoredRepeatedly(volatile uint32_t *reg,
+                                           uint32_t value, int times) {
+  const size_t index = WordIndex(reg);
+  if (index >= kBlocks * kWords) return;
+  if (index / kWords != kGpio) {
+    for (int i = 0; i < times; ++i) Stored(reg, value);
+    return;
+  }
+  // The GPIO's series under one hold of the lock, each store as Stored
+  // takes it: the slowdown's repeats change no pin, but time runs on.
+  const int word = index % kWords;
+  Inside inside(&lock_);
+  for (int i = 0; i < times; ++i) {
+    if (gpio_.Stored(word, value)) UpdateLevels(clock_.now());
+    Step();
+  }
+}
+
 void EmulatedPeripherals::Loading(volatile uint32_t *reg) {
   const size_t index = WordIndex(reg);
   if (index >= kBlocks * kWords) return;
@@ -183,6 +201,15 @@ void EmulatedPeripherals::Finish() {
   emulator::EmulatedPeripherals *const board =
       emulator::g_running_board.load(std::memory_order_acquire);
   if (board) board->Stored(reg, value);
+}
+
+[[gnu::flatten]] void EmulatedRegisterStoredRepeatedly(volatile uint32_t *reg,
+                                                       uint32_t value,
+                                                       int times) {
+  emulator::RecordRepeatedStore(reg, value, times);
+  emulator::EmulatedPeripherals *const board =
+      emulator::g_running_board.load(std::memory_order_acquire);
+  if (board) board->StoredRepeatedly(reg, value, times);
 }
 
 [[gnu::flatten]] void EmulatedRegisterLoading(volatile uint32_t *reg) {

@@ -53,6 +53,8 @@ class EmulatedPeripherals {
 
   // Register accesses, from any thread.
   void Stored(volatile uint32_t *reg, uint32_t value);
+  // `times` stores of `value` in a row, as many calls of Stored would be.
+  void StoredRepeatedly(volatile uint32_t *reg, uint32_t value, int times);
   void Loading(volatile uint32_t *reg);
   void Advance(int64_t nanos);
   // The refresh thread finished a refresh.
