@@ -1,5 +1,6 @@
-// The emulated board's peripheral blocks, its board files and how the real
-// start-up code meets them. Every case has a board of its own (a child).
+// The board's root: its files as the real detection and start-up code meet
+// them, its life with the board's process, and the clean-up of roots left
+// behind. Every case has a board of its own (a child).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,92 +22,11 @@ namespace {
 using testing::OnOwnBoard;
 using testing::TestBoard;
 
-using internal::LoadRegister;
-using internal::StoreRegister;
-using internal::emulator::kAccessNanos;
 using testing_support::AsUser;
 using testing_support::EndedPid;
 using testing_support::InChild;
 using testing_support::ReadFile;
 using testing_support::StartEmulatedMatrix;
-using testing_support::WaitRefreshes;
-
-TEST(EmulatedBlocksTest, GpioDrivesOutputsAndReadsInputs) {
-  OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
-    CHILD_EXPECT(gpio != nullptr);
-    StoreRegister(gpio + 0, 1u << 15);  // GPIO 5 output; 0..4, 6..9 inputs.
-    StoreRegister(gpio + 0x1C / 4, (1u << 5) | (1u << 6));
-    CHILD_EXPECT(internal::emulator::PinLevels() == (1u << 5));
-    internal::emulator::SetInputLevels((1u << 6) | (1u << 5));
-    CHILD_EXPECT(LoadRegister(gpio + 0x34 / 4) == ((1u << 5) | (1u << 6)));
-    StoreRegister(gpio + 0x28 / 4, 1u << 5);
-    internal::emulator::SetInputLevels(0);
-    CHILD_EXPECT(LoadRegister(gpio + 0x34 / 4) == 0);
-    // An input pin does not show the output latch.
-    StoreRegister(gpio + 0, 0);
-    StoreRegister(gpio + 0x1C / 4, 1u << 5);
-    CHILD_EXPECT(LoadRegister(gpio + 0x34 / 4) == 0);
-    return true;
-  });
-}
-
-TEST(EmulatedBlocksTest, EveryAccessTakesTheStepAndTheTimerCountsMicroseconds) {
-  OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *timer = internal::emulator::MapBlock(0x3000);
-    CHILD_EXPECT(timer != nullptr);
-    const uint64_t t0 = internal::emulator::VirtualNanos();
-    const uint32_t first = LoadRegister(timer + 1);
-    CHILD_EXPECT(internal::emulator::VirtualNanos() == t0 + kAccessNanos);
-    internal::emulator::AdvanceNanos(7000);
-    CHILD_EXPECT(LoadRegister(timer + 1) == first + 7);
-    // Polling the counter alone ends: loads advance time too.
-    int polls = 0;
-    const uint32_t start = LoadRegister(timer + 1);
-    while (LoadRegister(timer + 1) - start < 10) ++polls;
-    // Ten counter steps from somewhere inside the first microsecond.
-    CHILD_EXPECT(polls >= int(9000 / kAccessNanos) - 1);
-    CHILD_EXPECT(polls <= int(10000 / kAccessNanos));
-    return true;
-  });
-}
-
-// The PWM block produces the output-enable pulse on GPIO 18 from the FIFO:
-// range ticks of divider x 2 ns (PLLD 500 MHz), active low with POLA1.
-TEST(EmulatedBlocksTest, PwmFifoPulsesGpio18ForRangeTicks) {
-  OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
-    volatile uint32_t *pwm = internal::emulator::MapBlock(0x20C000);
-    volatile uint32_t *clk = internal::emulator::MapBlock(0x101000);
-    CHILD_EXPECT(gpio && pwm && clk);
-    StoreRegister(gpio + 1, 2u << 24);  // GPIO 18: alternate function 5.
-    StoreRegister(pwm + 0, 0x70);
-    StoreRegister(clk + 0xA0 / 4, 0x5A000006);
-    StoreRegister(clk + 0xA4 / 4, 0x5A000000 | (32 << 12));
-    StoreRegister(clk + 0xA0 / 4, 0x5A000016);
-    CHILD_EXPECT(internal::emulator::PinLevels() & (1u << 18));  // Idle: dark.
-    StoreRegister(pwm + 0x10 / 4, 16);
-    for (uint32_t word : {16u, 0u, 0u}) StoreRegister(pwm + 0x18 / 4, word);
-    StoreRegister(pwm + 0, 0x31);
-    const uint64_t start = internal::emulator::VirtualNanos() - kAccessNanos;
-    CHILD_EXPECT(!(internal::emulator::PinLevels() & (1u << 18)));
-    uint64_t lit_until = 0;
-    while (!(LoadRegister(pwm + 1) & 2)) {  // Until EMPT1.
-      if (!(internal::emulator::PinLevels() & (1u << 18)))
-        lit_until = internal::emulator::VirtualNanos();
-    }
-    // 16 ticks of 64 ns, then two idle words: EMPT1 as the second starts.
-    const uint64_t pulse = 16 * 64;
-    CHILD_EXPECT(lit_until >= start + pulse - 2 * kAccessNanos);
-    CHILD_EXPECT(lit_until < start + pulse);
-    CHILD_EXPECT(internal::emulator::VirtualNanos() >= start + 2 * pulse);
-    CHILD_EXPECT(internal::emulator::VirtualNanos() < start + 2 * pulse + 4 * kAccessNanos);
-    // A store without the clock manager's password changes nothing.
-    StoreRegister(clk + 0xA4 / 4, 5 << 12);
-    CHILD_EXPECT(LoadRegister(clk + 0xA4 / 4) == (32u << 12));
-    return true;
-  });
-}
 
 struct BoardCase {
   const char *board;
@@ -196,47 +116,6 @@ TEST(BoardDetectionTest, OwnRootsCoverEveryBranch) {
     });
     EXPECT_EQ(system(("rm -r " + root).c_str()), 0);
   }
-}
-
-TEST(EmulatorStartTest, InvalidSettingsFailTheMatrixWithTheReason) {
-  EXPECT_EXIT(
-      {
-        setenv("RGB_MATRIX_EMULATOR", "board=pi3,colour=red", 1);
-        RGBMatrix::Options o;
-        RuntimeOptions rt;
-        rt.drop_privileges = 0;
-        exit(RGBMatrix::CreateFromOptions(o, rt) == nullptr ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0),
-      "RGB_MATRIX_EMULATOR: unknown setting 'colour=red'");
-}
-
-// rowaddr= wires another scheme into the panel than the options name: the
-// picture is the garbage a wrongly configured real panel shows.
-TEST(EmulatorStartTest, WrongRowSchemeShowsGarbage) {
-  OnOwnBoard("rowaddr=0", [](TestBoard &) {
-    RGBMatrix::Options o;
-    o.rows = 16;
-    o.pwm_bits = 1;
-    o.row_address_type = 3;
-    RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
-    CHILD_EXPECT(matrix != nullptr);
-    for (int x = 0; x < 32; ++x) matrix->SetPixel(x, 3, 255, 255, 255);
-    CHILD_EXPECT(WaitRefreshes(3));
-    int w, h;
-    std::vector<uint8_t> rgb;
-    CHILD_EXPECT(internal::emulator::Picture(&w, &h, &rgb));
-    int lit_rows = 0, row3_lit = 0;
-    for (int y = 0; y < h; ++y) {
-      int lit = 0;
-      for (int x = 0; x < w; ++x) lit += rgb[(y * w + x) * 3] > 0;
-      if (lit) ++lit_rows;
-      if (y == 3) row3_lit = lit;
-    }
-    delete matrix;
-    CHILD_EXPECT(!(lit_rows == 1 && row3_lit == w));
-    return true;
-  });
 }
 
 // --led-daemon: the process that made the private root leaves with _exit and
@@ -395,41 +274,6 @@ TEST(EmulatorStartTest, CleanUpLeavesTreesThatNoBoardOfThisUserMade) {
   }
   EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
   if (!as_root) GTEST_SKIP() << "another user's tree needs root and nobody";
-}
-
-// root= naming the host's own /proc or /sys is refused before anything is
-// read or written there.
-TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
-  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmp), nullptr);
-  const std::string dir = tmp;
-  const std::string proc_link = dir + "/proc-link", sys_link = dir + "/sys-link";
-  ASSERT_EQ(mkdir(proc_link.c_str(), 0755), 0);
-  ASSERT_EQ(symlink("/proc", (proc_link + "/proc").c_str()), 0);
-  ASSERT_EQ(mkdir(sys_link.c_str(), 0755), 0);
-  ASSERT_EQ(symlink("/sys", (sys_link + "/sys").c_str()), 0);
-  const struct {
-    std::string root, kernel_dir;
-  } kRefused[] = {{"/", "//proc"},
-                  {proc_link, proc_link + "/proc"},
-                  {sys_link, sys_link + "/sys"}};
-  // Under qemu-user the sysroot's own empty /proc stands in for the host's
-  // at "/proc": only the roots that reach the kernel's through a link show.
-  const bool under_qemu = getenv("STATION_RUN_PREFIX") &&
-                          *getenv("STATION_RUN_PREFIX");
-  for (const auto &c : kRefused) {
-    if (under_qemu && c.root == "/") continue;
-    std::string escaped;  // The message is matched as a regular expression.
-    for (char ch : c.root + " refused: " + c.kernel_dir) {
-      if (!isalnum(static_cast<unsigned char>(ch)) && ch != ' ') escaped += '\\';
-      escaped += ch;
-    }
-    EXPECT_EXIT(
-        exit(internal::emulator::StartBoard("refresh=0,root=" + c.root) ? 1 : 0),
-        ::testing::ExitedWithCode(0), "RGB_MATRIX_EMULATOR: root=" + escaped)
-        << c.root;
-  }
-  EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// Starting the emulated board: settings that fail the matrix, a wrong row
+// scheme, roots that are refused. Every case has a board of its own (a child).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "emulated-matrix.h"
+#include "pi-board.h"
+#include "register-access.h"
+#include "system-files.h"
+#include "testing/test-board.h"
+
+namespace rgb_matrix {
+namespace {
+
+using testing::OnOwnBoard;
+using testing::TestBoard;
+
+using testing_support::StartEmulatedMatrix;
+using testing_support::WaitRefreshes;
+
+TEST(EmulatorStartTest, InvalidSettingsFailTheMatrixWithTheReason) {
+  EXPECT_EXIT(
+      {
+        setenv("RGB_MATRIX_EMULATOR", "board=pi3,colour=red", 1);
+        RGBMatrix::Options o;
+        RuntimeOptions rt;
+        rt.drop_privileges = 0;
+        exit(RGBMatrix::CreateFromOptions(o, rt) == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "RGB_MATRIX_EMULATOR: unknown setting 'colour=red'");
+}
+
+// rowaddr= wires another scheme into the panel than the options name: the
+// picture is the garbage a wrongly configured real panel shows.
+TEST(EmulatorStartTest, WrongRowSchemeShowsGarbage) {
+  OnOwnBoard("rowaddr=0", [](TestBoard &) {
+    RGBMatrix::Options o;
+    o.rows = 16;
+    o.pwm_bits = 1;
+    o.row_address_type = 3;
+    RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+    CHILD_EXPECT(matrix != nullptr);
+    for (int x = 0; x < 32; ++x) matrix->SetPixel(x, 3, 255, 255, 255);
+    CHILD_EXPECT(WaitRefreshes(3));
+    int w, h;
+    std::vector<uint8_t> rgb;
+    CHILD_EXPECT(internal::emulator::Picture(&w, &h, &rgb));
+    int lit_rows = 0, row3_lit = 0;
+    for (int y = 0; y < h; ++y) {
+      int lit = 0;
+      for (int x = 0; x < w; ++x) lit += rgb[(y * w + x) * 3] > 0;
+      if (lit) ++lit_rows;
+      if (y == 3) row3_lit = lit;
+    }
+    delete matrix;
+    CHILD_EXPECT(!(lit_rows == 1 && row3_lit == w));
+    return true;
+  });
+}
+
+// root= naming the host's own /proc or /sys is refused before anything is
+// read or written there.
+TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
+  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmp), nullptr);
+  const std::string dir = tmp;
+  const std::string proc_link = dir + "/proc-link", sys_link = dir + "/sys-link";
+  ASSERT_EQ(mkdir(proc_link.c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/proc", (proc_link + "/proc").c_str()), 0);
+  ASSERT_EQ(mkdir(sys_link.c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/sys", (sys_link + "/sys").c_str()), 0);
+  const struct {
+    std::string root, kernel_dir;
+  } kRefused[] = {{"/", "//proc"},
+                  {proc_link, proc_link + "/proc"},
+                  {sys_link, sys_link + "/sys"}};
+  // Under qemu-user the sysroot's own empty /proc stands in for the host's
+  // at "/proc": only the roots that reach the kernel's through a link show.
+  const bool under_qemu = getenv("STATION_RUN_PREFIX") &&
+                          *getenv("STATION_RUN_PREFIX");
+  for (const auto &c : kRefused) {
+    if (under_qemu && c.root == "/") continue;
+    std::string escaped;  // The message is matched as a regular expression.
+    for (char ch : c.root + " refused: " + c.kernel_dir) {
+      if (!isalnum(static_cast<unsigned char>(ch)) && ch != ' ') escaped += '\\';
+      escaped += ch;
+    }
+    EXPECT_EXIT(
+        exit(internal::emulator::StartBoard("refresh=0,root=" + c.root) ? 1 : 0),
+        ::testing::ExitedWithCode(0), "RGB_MATRIX_EMULATOR: root=" + escaped)
+        << c.root;
+  }
+  EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
+}
+
+}  // namespace
+}  // namespace rgb_matrix
