@@ -1,5 +1,6 @@
 // The value-change dump of the pins: its header, and one line per pin that
-// changed, under a time stamp only when time moved on.
+// changed, under a time stamp only when time moved on; and the trace of a
+// matrix on the emulated board.
 #include "emulator/vcd-trace.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+
+#include "emulated-matrix.h"
+#include "output-fixtures.h"
+#include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -91,4 +98,81 @@ TEST_F(VcdTraceTest, NothingIsWrittenWhenNotOpenOrClosed) {
 }  // namespace
 }  // namespace emulator
 }  // namespace internal
+}  // namespace rgb_matrix
+
+namespace rgb_matrix {
+namespace {
+
+using testing::OnOwnBoard;
+using testing::TestBoard;
+
+using testing_support::ReadFile;
+using testing_support::SmallOptions;
+using testing_support::StartEmulatedMatrix;
+using testing_support::TempDir;
+using testing_support::WaitRefreshes;
+
+// The trace: header with 32 wires at 0, then changes in time order; the
+// output-enable pulses of the hardware generator last their range ticks.
+TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
+  TempDir dir;
+  const std::string vcd = dir.path() + "/panel.vcd";
+  OnOwnBoard("vcdframes=1,vcd=" + vcd, [&](TestBoard &) {
+    RGBMatrix::Options o = SmallOptions();
+    o.pwm_bits = 11;
+    RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+    CHILD_EXPECT(matrix != nullptr);
+    CHILD_EXPECT(WaitRefreshes(3));
+    delete matrix;
+    return true;
+  });
+  const std::string text = ReadFile(vcd);
+  ASSERT_NE(text.find("$timescale 1 ns $end"), std::string::npos);
+  std::map<char, int> wire;  // Identifier -> GPIO number.
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line) && line != "$enddefinitions $end") {
+    char id;
+    int pin;
+    if (sscanf(line.c_str(), "$var wire 1 %c gpio%d $end", &id, &pin) == 2)
+      wire[id] = pin;
+  }
+  ASSERT_EQ(wire.size(), 32u);
+  ASSERT_TRUE(std::getline(in, line) && line == "#0");
+  ASSERT_TRUE(std::getline(in, line) && line == "$dumpvars");
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line[0], '0');
+  }
+  ASSERT_TRUE(std::getline(in, line) && line == "$end");
+  uint64_t now = 0, oe_low_since = 0;
+  int strobes = 0;
+  std::set<uint64_t> pulse_lengths;
+  std::map<int, int> level;
+  while (std::getline(in, line)) {
+    if (line[0] == '#') {
+      const uint64_t t = std::stoull(line.substr(1));
+      ASSERT_GT(t, now);
+      now = t;
+      continue;
+    }
+    ASSERT_EQ(line.size(), 2u) << line;
+    ASSERT_TRUE(wire.count(line[1]));
+    const int pin = wire[line[1]];
+    const int value = line[0] - '0';
+    ASSERT_NE(level[pin], value) << "no change on gpio" << pin;
+    level[pin] = value;
+    if (pin == 4 && value) ++strobes;
+    if (pin == 18 && !value) oe_low_since = now;
+    if (pin == 18 && value && oe_low_since) pulse_lengths.insert(now - oe_low_since);
+  }
+  // 8 double rows x 11 planes in the one refresh traced (and the start of
+  // the next: the trace ends at the boundary).
+  EXPECT_EQ(strobes, 8 * 11);
+  std::set<uint64_t> expected;
+  for (int p = 0; p < 11; ++p) expected.insert(128u << p);  // 64 ns ticks.
+  EXPECT_EQ(pulse_lengths, expected);
+}
+
+}  // namespace
 }  // namespace rgb_matrix
