@@ -109,9 +109,12 @@ void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
                  const std::string &pm25, const std::string &pm1,
                  const std::string &co2) {
   using station::kBlack;
-  canvas->Clear();
+  // The fonts are read before the panel is cleared: the panel is dark only
+  // while the dashboard is drawn, not while two files are parsed.
   rgb_matrix::Font small, large;
-  if (!station::LoadStationFonts(&small, &large)) return;
+  const bool fonts_loaded = station::LoadStationFonts(&small, &large);
+  canvas->Clear();
+  if (!fonts_loaded) return;
   const std::string *const texts[4] = {&pm10, &pm25, &pm1, &co2};
   Status statuses[4];
   for (int i = 0; i < 4; ++i) {
