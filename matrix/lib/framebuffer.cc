@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
@@ -31,6 +32,7 @@ struct ChainPins {
   gpio_bits_t HardwareMapping::*r2, HardwareMapping::*g2, HardwareMapping::*b2;
 };
 constexpr int kMaxChains = 6;
+constexpr std::align_val_t kBufferAlignment{64};
 const ChainPins kChainPins[kMaxChains] = {
     {&HardwareMapping::p0_r1, &HardwareMapping::p0_g1, &HardwareMapping::p0_b1,
      &HardwareMapping::p0_r2, &HardwareMapping::p0_g2, &HardwareMapping::p0_b2},
@@ -175,7 +177,10 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
   RGBM_ASSERT(parallel >= 1 && parallel <= 6);
 
   InitLuminanceLookup();
-  bitplane_buffer_ = new gpio_bits_t[buffer_size_ / sizeof(gpio_bits_t)];
+  // On cache-line boundaries: a wide store that straddles two lines costs
+  // two, and the buffer is written whole by every Fill and Clear.
+  bitplane_buffer_ = new (kBufferAlignment)
+      gpio_bits_t[buffer_size_ / sizeof(gpio_bits_t)];
 
   if (*shared_mapper_ == NULL) {
     const HardwareMapping &h = *hardware_mapping_;
@@ -204,7 +209,9 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
   Clear();
 }
 
-Framebuffer::~Framebuffer() { delete[] bitplane_buffer_; }
+Framebuffer::~Framebuffer() {
+  operator delete[](bitplane_buffer_, kBufferAlignment);
+}
 
 void Framebuffer::InitDefaultDesignator(int x, int y, const char *seq,
                                         PixelDesignator *d) {
@@ -375,6 +382,34 @@ void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
   }
 }
 
+namespace {
+// x86-64 hosts (where the emulated panel runs) store 32 bytes at a time with
+// AVX2, as the C library's memset does; 16-byte stores take about 1.7 times
+// as long there. The loop below is therefore built for AVX2 and for the base
+// instruction set, and the dynamic loader picks the one the CPU can run.
+#if defined(__x86_64__) && defined(__ELF__)
+#define RGBMATRIX_WIDE_STORE_CLONES \
+  __attribute__((target_clones("avx2", "default")))
+#else
+#define RGBMATRIX_WIDE_STORE_CLONES
+#endif
+
+// Stores plane_words[plane] into every column of planes first_plane and up
+// of every double row.
+RGBMATRIX_WIDE_STORE_CLONES
+void StorePlaneWords(gpio_bits_t *buffer, int double_rows, int columns,
+                     int first_plane, const gpio_bits_t *plane_words) {
+  const size_t row_words = static_cast<size_t>(kBitPlanes) * columns;
+  for (int row = 0; row < double_rows; ++row) {
+    gpio_bits_t *planes = buffer + row * row_words;
+    for (int plane = first_plane; plane < kBitPlanes; ++plane) {
+      std::fill_n(planes + static_cast<size_t>(plane) * columns, columns,
+                  plane_words[plane]);
+    }
+  }
+}
+}  // namespace
+
 void Framebuffer::SetPixels(int x, int y, int width, int height,
                             Color *colors) {
   for (int j = 0; j < height; ++j) {
@@ -392,25 +427,7 @@ void Framebuffer::Fill(uint8_t red, uint8_t green, uint8_t blue) {
                                brightness_),
                red, green, blue, (*shared_mapper_)->GetFillColorBits(),
                plane_bits);
-  // Double row 0 is built plane by plane; the others are copies of it.
-  for (int plane = start; plane < kBitPlanes; ++plane) {
-    std::fill_n(ValueAt(0, 0, plane), columns_, plane_bits[plane]);
-  }
-  if (pwm_bits_ == kBitPlanes) {
-    // All planes: the buffer is one double row repeated; copy in doubling
-    // blocks, which runs at the speed of a plain memory fill.
-    const size_t row_bytes = buffer_size_ / double_rows_;
-    for (int done = 1; done < double_rows_; done *= 2) {
-      const int rows = std::min(done, double_rows_ - done);
-      memcpy(ValueAt(done, 0, 0), bitplane_buffer_, rows * row_bytes);
-    }
-    return;
-  }
-  const size_t used = static_cast<size_t>(pwm_bits_) * columns_;
-  const gpio_bits_t *first = ValueAt(0, 0, start);
-  for (int row = 1; row < double_rows_; ++row) {
-    memcpy(ValueAt(row, 0, start), first, used * sizeof(gpio_bits_t));
-  }
+  StorePlaneWords(bitplane_buffer_, double_rows_, columns_, start, plane_bits);
 }
 
 void Framebuffer::Clear() {
