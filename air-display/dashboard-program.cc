@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "dashboard-screen.h"
+#include "panel-frames.h"
 #include "sensor-readings.h"
 #include "station-database.h"
 #include "station-options.h"
@@ -61,7 +62,9 @@ int RunAirDisplay(const std::string &db_path) {
     return 1;
   }
   LogLine(" - LED matrix initialized successfully");
-  setup_screen(matrix);
+  // Every picture is painted off the panel and shown whole.
+  station::MatrixFrames frames(matrix);
+  ShowSetupScreen(&frames);
 
   SensorData data;
   // Overwritten only by successful reads: a failed read shows the last
@@ -86,14 +89,14 @@ int RunAirDisplay(const std::string &db_path) {
     if (!co2_ok) {
       std::cerr << "Error retrieving CO2 data from database" << std::endl;
     }
-    update_screen_values(matrix, data, pm10, pm25, pm1, co2);
+    ShowScreenValues(&frames, data, pm10, pm25, pm1, co2);
     LogLine(" - Update complete, sleeping for 10 seconds...");
     // A signal cuts the current sleep short.
     for (int i = 0; i < kCycleSeconds && running; ++i) sleep(1);
   }
 
   LogLine(" - Program terminating, cleaning up...");
-  matrix->Clear();
+  matrix->Clear();  // The frame on the panel.
   delete matrix;
   db.Close();
   LogLine(" - Program terminated");

@@ -92,7 +92,7 @@ void setup_screen(Canvas *canvas) {
 // its background; the boxes of neighbouring texts share rows with it (a
 // glyph's background covers the whole font cell), so every text whose box
 // meets a repainted area is then drawn again, foreground only.
-void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
+bool update_screen_values(Canvas *canvas, SensorData &data, float pm10,
                           float pm25, float pm1, float co2) {
   std::cout << get_current_time() << " - Updating screen values..."
             << std::endl;
@@ -116,12 +116,12 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   if (!small.LoadFont(station::SmallFontPath().c_str()) ||
       !FontHasGlyphs(small, words)) {
     std::cerr << "Error loading font1!" << std::endl;
-    return;
+    return false;
   }
   if (!large.LoadFont(station::LargeFontPath().c_str()) ||
       !FontHasGlyphs(large, digits)) {
     std::cerr << "Error loading font2!" << std::endl;
-    return;
+    return false;
   }
   const station::DashboardRows rows = station::LayoutRows(small, large);
 
@@ -191,6 +191,23 @@ void update_screen_values(Canvas *canvas, SensorData &data, float pm10,
     }
   }
   for (size_t i = 0; i < 4; ++i) data.*kShown[i].value = values[i];
+  return !repainted.empty();
+}
+
+void ShowSetupScreen(station::PanelFrames *frames) {
+  setup_screen(frames->Spare());
+  frames->Show();
+}
+
+bool ShowScreenValues(station::PanelFrames *frames, SensorData &data,
+                      float pm10, float pm25, float pm1, float co2) {
+  // Only what changed is painted, over the picture that is shown.
+  frames->CopyShown();
+  if (!update_screen_values(frames->Spare(), data, pm10, pm25, pm1, co2)) {
+    return false;
+  }
+  frames->Show();
+  return true;
 }
 
 }  // namespace air_display

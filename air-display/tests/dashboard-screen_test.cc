@@ -16,6 +16,7 @@
 
 #include "graphics.h"
 #include "memory-canvas.h"
+#include "recording-frames.h"
 #include "screen-style.h"
 #include "station-rating.h"
 #include "test-database.h"
@@ -179,6 +180,20 @@ class FontsTest : public testing::Test {
                         << first_stray;
   }
 
+  // Only the labels: each whole, nothing else lit.
+  void ExpectLabelsOnly(const MemoryCanvas &panel) {
+    std::vector<Ink> inks = Inks({0, 0, 0, 0});
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        bool label = false;
+        for (size_t i = 0; i < inks.size(); i += 3) {
+          label |= !inks[i].canvas.At(x, y).dark();
+        }
+        EXPECT_EQ(label ? kCyan : Rgb(), panel.At(x, y)) << x << ", " << y;
+      }
+    }
+  }
+
   rgb_matrix::Font small_, large_;
 };
 
@@ -194,17 +209,7 @@ TEST_F(DashboardScreenTest, SetupPaintsTheFourLabels) {
                  "  Drew PM1 label\n  Drew CO2 label\n")))
       << output.out;
   EXPECT_EQ(1, panel.fills);
-  // Only the labels: each whole, nothing else lit.
-  std::vector<Ink> inks = Inks({0, 0, 0, 0});
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 128; ++x) {
-      bool label = false;
-      for (size_t i = 0; i < inks.size(); i += 3) {
-        label |= !inks[i].canvas.At(x, y).dark();
-      }
-      EXPECT_EQ(label ? kCyan : Rgb(), panel.At(x, y)) << x << ", " << y;
-    }
-  }
+  ExpectLabelsOnly(panel);
   // The tails of µ and g reach the label cell's last row, which the value
   // cell shares.
   EXPECT_NE(std::string(60, '.') + "\n", panel.Picture(0, 7, 60, 1));
@@ -301,6 +306,34 @@ TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
       ExpectShows(panel, s);
     }
   }
+}
+
+// Through the panel's frames every picture on the panel is whole: the
+// labels first, then each update's texts over the picture before, painted
+// off the panel; an update that changes nothing shows nothing new.
+TEST_F(DashboardScreenTest, ThePanelShowsOnlyWholePictures) {
+  station_testing::RecordingFrames frames;
+  SensorData data;
+  const Screen updates[] = {{80, 60, 60, 1600}, {1, 1, 1, 400},
+                            {1, 1, 1, 400}, {13.5f, 1, 1, 400}};
+  CaptureConsole([&] { ShowSetupScreen(&frames); });
+  ASSERT_EQ(1u, frames.shown_pictures().size());
+  ExpectLabelsOnly(frames.shown());
+  const bool shown[] = {true, true, false, true};
+  size_t pictures = 1;
+  for (size_t i = 0; i < 4; ++i) {
+    const Screen &s = updates[i];
+    SCOPED_TRACE(i);
+    bool result = false;
+    CaptureConsole([&] {
+      result = ShowScreenValues(&frames, data, s.pm10, s.pm25, s.pm1, s.co2);
+    });
+    EXPECT_EQ(shown[i], result);
+    if (shown[i]) ++pictures;
+    ASSERT_EQ(pictures, frames.shown_pictures().size());
+    ExpectShows(frames.shown(), s);
+  }
+  EXPECT_FALSE(frames.painted_on_panel());
 }
 
 TEST_F(DashboardScreenTest, NegativeValueShowsAsGood) {
