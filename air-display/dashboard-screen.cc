@@ -58,17 +58,6 @@ struct Element {
   Color color;
 };
 
-// True when `font` has a glyph of its own for every character of the ASCII
-// `text` (values and status words). A font file that opens but holds no
-// usable glyphs (0 bytes while a copy is in progress, garbage, a directory)
-// loads "successfully" and then draws nothing.
-bool FontHasGlyphs(const Font &font, const std::string &text) {
-  for (unsigned char c : text) {
-    if (font.CharacterWidth(c) < 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void setup_screen(Canvas *canvas) {
@@ -114,12 +103,12 @@ bool update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   }
   Font small, large;
   if (!small.LoadFont(station::SmallFontPath().c_str()) ||
-      !FontHasGlyphs(small, words)) {
+      !station::FontHasGlyphs(small, words)) {
     std::cerr << "Error loading font1!" << std::endl;
     return false;
   }
   if (!large.LoadFont(station::LargeFontPath().c_str()) ||
-      !FontHasGlyphs(large, digits)) {
+      !station::FontHasGlyphs(large, digits)) {
     std::cerr << "Error loading font2!" << std::endl;
     return false;
   }

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "graphics.h"
 #include "screen-style.h"
@@ -95,46 +96,79 @@ void draw_network_indicators(Canvas *canvas, const std::string &network_status,
   FillBlock(canvas, 112, 119, 2, 7, wifi);
 }
 
-void draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
+bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
                           const std::string &network_status,
                           const std::string &wifi_status) {
-  // The large font draws nothing here, yet without it nothing is drawn.
-  Font title_font, large_font, body_font;
-  if (!title_font.LoadFont(station::SmallFontPath().c_str()) ||
-      !large_font.LoadFont(station::LargeFontPath().c_str()) ||
-      !body_font.LoadFont(station::SmallFontPath().c_str())) {
-    std::cerr << "Error loading fonts!" << std::endl;
-    return;
-  }
-  canvas->Clear();
-  Draw(canvas, title_font, 2, title_font.baseline() + 2, kCyan,
-       "CO2 + PM + NET");
-  draw_network_indicators(canvas, network_status, wifi_status);
-
+  const char kTitle[] = "CO2 + PM + NET";
+  struct Row {
+    const char *label;
+    std::string value;
+    int value_x;
+    std::string status;
+    Color color;
+  };
   const struct {
     const char *label;
     float value;
     station::Quantity quantity;
     int value_x;
     const char *key;
-  } rows[] = {
+  } readings[] = {
       {"PM2.5:", pm25, station::Quantity::kPm25, 32, "pm25"},
       {"PM10:", pm10, station::Quantity::kPm10, 32, "pm10"},
       {"CO2:", co2, station::Quantity::kCo2, 28, "co2"},
   };
+  std::vector<Row> rows;
+  // Every text the body font draws, for the glyph check.
+  std::string body_texts;
+  for (const auto &r : readings) {
+    rows.push_back({r.label, station::ValueText(r.quantity, r.value),
+                    r.value_x, get_status_text(r.value, r.key),
+                    get_quality_color(r.value, r.key)});
+    body_texts += r.label + rows.back().value + rows.back().status;
+  }
+  const std::string link_line =
+      std::string("4G:") + (network_status == "connected" ? "OK" : "NO") +
+      " WiFi:" + (wifi_status == "connected" ? "OK" : "NO");
+  const std::string clock = ClockText();
+  body_texts += link_line + clock;
+
+  // The large font draws nothing here, yet without it nothing is drawn. A
+  // font without glyphs for the texts would leave the link squares alone
+  // on a cleared screen: that counts as a failed load.
+  Font title_font, large_font, body_font;
+  if (!title_font.LoadFont(station::SmallFontPath().c_str()) ||
+      !large_font.LoadFont(station::LargeFontPath().c_str()) ||
+      !body_font.LoadFont(station::SmallFontPath().c_str()) ||
+      !station::FontHasGlyphs(title_font, kTitle) ||
+      !station::FontHasGlyphs(body_font, body_texts)) {
+    std::cerr << "Error loading fonts!" << std::endl;
+    return false;
+  }
+  canvas->Clear();
+  Draw(canvas, title_font, 2, title_font.baseline() + 2, kCyan, kTitle);
+  draw_network_indicators(canvas, network_status, wifi_status);
   int y = 16;
-  for (const auto &row : rows) {
+  for (const Row &row : rows) {
     Draw(canvas, body_font, 2, y, kCyan, row.label);
-    Draw(canvas, body_font, row.value_x, y, kWhite,
-         station::ValueText(row.quantity, row.value));
-    Draw(canvas, body_font, 55, y, get_quality_color(row.value, row.key),
-         get_status_text(row.value, row.key));
+    Draw(canvas, body_font, row.value_x, y, kWhite, row.value);
+    Draw(canvas, body_font, 55, y, row.color, row.status);
     y += 16;
   }
-  Draw(canvas, body_font, 2, y, kLinkLineColor,
-       std::string("4G:") + (network_status == "connected" ? "OK" : "NO") +
-           " WiFi:" + (wifi_status == "connected" ? "OK" : "NO"));
-  Draw(canvas, body_font, 100, 62, kClockColor, ClockText());
+  Draw(canvas, body_font, 2, y, kLinkLineColor, link_line);
+  Draw(canvas, body_font, 100, 62, kClockColor, clock);
+  return true;
+}
+
+bool ShowCombinedScreen(station::PanelFrames *frames, float pm25, float pm10,
+                        float co2, const std::string &network_status,
+                        const std::string &wifi_status) {
+  if (!draw_combined_screen(frames->Spare(), pm25, pm10, co2, network_status,
+                            wifi_status)) {
+    return false;
+  }
+  frames->Show();
+  return true;
 }
 
 }  // namespace air_net_display

@@ -7,6 +7,7 @@
 
 #include "combined-screen.h"
 #include "console-log.h"
+#include "panel-frames.h"
 #include "station-database.h"
 #include "station-options.h"
 #include "station-readings.h"
@@ -60,6 +61,8 @@ int RunAirNetDisplay(const std::string &db_path) {
   }
   log("GREEN", "LED matrix initialized successfully");
   log("BLUE", "Starting display loop");
+  // Every picture is painted off the panel and shown whole.
+  station::MatrixFrames frames(matrix);
 
   Shown shown;
   while (running) {
@@ -68,15 +71,15 @@ int RunAirNetDisplay(const std::string &db_path) {
       db.Reopen();
     }
     ReadStation(db.get(), &shown);
-    draw_combined_screen(matrix, shown.pm25, shown.pm10, shown.co2,
-                         shown.network_status, shown.wifi_status);
+    ShowCombinedScreen(&frames, shown.pm25, shown.pm10, shown.co2,
+                       shown.network_status, shown.wifi_status);
     std::cout << "Update complete, sleeping for 5 seconds..." << std::endl;
     // A signal cuts the current sleep short.
     for (int i = 0; i < kCycleSeconds && running; ++i) sleep(1);
   }
 
   std::cout << "Program terminating, cleaning up..." << std::endl;
-  matrix->Clear();
+  matrix->Clear();  // The frame on the panel.
   delete matrix;
   db.Close();
   std::cout << "CO2 + PM + Network Display terminated" << std::endl;

@@ -19,4 +19,11 @@ bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large) {
          large->LoadFont(LargeFontPath().c_str());
 }
 
+bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text) {
+  for (unsigned char c : text) {
+    if (font.CharacterWidth(c) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace station

@@ -17,6 +17,12 @@ const std::string &LargeFontPath();  // 9x18B.bdf, values and welcome texts
 // Loads the small, then the large font; false as soon as one fails.
 bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large);
 
+// True when `font` has a glyph of its own for every character of the ASCII
+// `text`. A font file that opens but holds no usable glyphs (0 bytes while a
+// copy is in progress, garbage, a directory) loads "successfully" and then
+// draws nothing: a screen counts that as a failed load.
+bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text);
+
 // Colours of the screens; every text is drawn on black.
 inline const rgb_matrix::Color kBlack(0, 0, 0);
 inline const rgb_matrix::Color kWhite(255, 255, 255);

@@ -3,17 +3,14 @@
 #include "dashboard-screen.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdio.h>
 
 #include <cmath>
-#include <fstream>
-#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "font-root.h"
 #include "graphics.h"
 #include "memory-canvas.h"
 #include "recording-frames.h"
@@ -32,36 +29,7 @@ using rgb_matrix::Color;
 
 // The station root of this test: copies of the build tree's fonts, so that
 // a test may break one and mend it.
-class FontRoot {
- public:
-  FontRoot() {
-    char dir[] = "/tmp/air-display-fonts-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
-    root_ = dir;
-    mkdir((root_ + "/matrix").c_str(), 0755);
-    mkdir((root_ + "/matrix/fonts").c_str(), 0755);
-    Restore("6x9.bdf");
-    Restore("9x18B.bdf");
-    setenv("BRIZEL_STATION_ROOT", root_.c_str(), 1);
-  }
-  ~FontRoot() {
-    if (!root_.empty()) {
-      if (system(("rm -rf '" + root_ + "'").c_str()) != 0) perror("rm");
-    }
-  }
-  // The build's font back in place (a directory there is removed first).
-  void Restore(const std::string &name) const {
-    const std::string path = root_ + "/matrix/fonts/" + name;
-    rmdir(path.c_str());
-    std::ifstream in(std::string(STATION_FONTS_ROOT) + "/matrix/fonts/" + name,
-                     std::ios::binary);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << in.rdbuf();
-  }
-
- private:
-  std::string root_;
-};
-const FontRoot kFontRoot;
+const station_testing::FontRoot kFontRoot(STATION_FONTS_ROOT);
 
 const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kOrange{255, 165, 0};
 
@@ -360,26 +328,6 @@ bool SamePixels(const MemoryCanvas &a, const MemoryCanvas &b) {
 // failed load. The panel keeps what it showed, nothing is noted as shown,
 // and once the font is whole again the panel is what a fresh start shows.
 TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
-  const auto write = [](const char *content) {
-    return [content](const std::string &path) {
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    };
-  };
-  const struct {
-    const char *name;
-    std::function<void(const std::string &)> make;
-  } broken[] = {
-      {"0 bytes", write("")},
-      {"garbage", write("\x7f\x45LF\x02\x01\x01 not a font\n\xff\xfe")},
-      {"a directory",
-       [](const std::string &path) {
-         unlink(path.c_str());
-         mkdir(path.c_str(), 0755);
-       }},
-      {"a BDF without characters",
-       write("STARTFONT 2.1\nFONT -x\nSIZE 9 75 75\n"
-             "FONTBOUNDINGBOX 6 9 0 -2\nCHARS 0\nENDFONT\n")},
-  };
   const struct {
     const char *file;
     const std::string &path;
@@ -395,7 +343,7 @@ TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
     update_screen_values(&fresh, data, 40, 5, 60, 1600);
   });
   for (const auto &font : fonts) {
-    for (const auto &b : broken) {
+    for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
       SCOPED_TRACE(std::string(font.file) + " is " + b.name);
       MemoryCanvas panel;
       SensorData data;

@@ -6,13 +6,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "font-root.h"
 #include "graphics.h"
 #include "memory-canvas.h"
+#include "panel-picture.h"
+#include "recording-frames.h"
 #include "screen-style.h"
+#include "test-database.h"
 
 namespace air_net_display {
 namespace {
@@ -21,9 +28,9 @@ using station_testing::MemoryCanvas;
 using station_testing::Rgb;
 using rgb_matrix::Color;
 
-// The build tree holds matrix/fonts/, so it serves as the station root.
-const int kStationRootSet =
-    setenv("BRIZEL_STATION_ROOT", STATION_FONTS_ROOT, 1);
+// The station root of this test: copies of the build tree's fonts, so that
+// a test may break one and mend it.
+const station_testing::FontRoot kFontRoot(STATION_FONTS_ROOT);
 
 const Rgb kBlack{0, 0, 0}, kCyan{0, 255, 255}, kWhite{255, 255, 255},
     kGreen{0, 255, 0}, kYellow{255, 255, 0}, kOrange{255, 165, 0},
@@ -88,6 +95,8 @@ TEST(NetworkIndicators, SquareColoursByState) {
   }
 }
 
+struct ScreenCase;
+
 class CombinedScreenTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -117,72 +126,125 @@ class CombinedScreenTest : public testing::Test {
     EXPECT_EQ(0, wrong) << "pixels of \"" << text << "\" wrong";
   }
 
+  // The whole screen of `c`.
+  void ExpectScreen(const MemoryCanvas &panel, const ScreenCase &c);
+
   rgb_matrix::Font font_;
 };
 
+// A screen as the station shows it.
+struct ScreenCase {
+  float pm25, pm10, co2;
+  const char *modem, *wifi;
+  const char *texts[3];
+  const char *words[3];
+  Rgb colors[3];
+  Rgb squares[2];
+  const char *link_line;
+};
+const ScreenCase kScreens[] = {
+    {0,
+     0,
+     0,
+     "unknown",
+     "unknown",
+     {"0.0", "0.0", "0"},
+     {"BON", "BON", "BON"},
+     {kGreen, kGreen, kGreen},
+     {kRed, kRed},
+     "4G:NO WiFi:NO"},
+    {12.34f,
+     74.96f,
+     1499.6f,
+     "connected",
+     "hotspot",
+     {"12.3", "75.0", "1500"},
+     {"MOYEN", "DEGRADE", "AERER SVP"},
+     {kYellow, kOrange, kOrange},
+     {kGreen, kOrange},
+     "4G:OK WiFi:NO"},
+    {50,
+     75,
+     1500,
+     "booting",
+     "connected",
+     {"50.0", "75.0", "1500"},
+     {"MAUVAIS", "MAUVAIS", "AERER VITE"},
+     {kRed, kRed, kRed},
+     {kYellow, kGreen},
+     "4G:NO WiFi:OK"},
+};
+
+void CombinedScreenTest::ExpectScreen(const MemoryCanvas &panel,
+                                      const ScreenCase &c) {
+  SCOPED_TRACE(c.link_line);
+  EXPECT_EQ(kBlack, panel.At(127, 40));
+  // The first row's cells cover the title's last two rows.
+  ExpectText(panel, 2, 9, kCyan, "CO2 + PM + NET", 128, 9);
+  const char *labels[] = {"PM2.5:", "PM10:", "CO2:"};
+  const int value_x[] = {32, 32, 28};
+  for (int row = 0; row < 3; ++row) {
+    const int y = 16 + 16 * row;
+    // Texts painted later cover the ends of the label and of a long value.
+    ExpectText(panel, 2, y, kCyan, labels[row], value_x[row]);
+    ExpectText(panel, value_x[row], y, kWhite, c.texts[row], 55);
+    ExpectText(panel, 55, y, c.colors[row], c.words[row]);
+  }
+  ExpectBlock(panel, 100, 107, 2, 7, c.squares[0]);
+  ExpectBlock(panel, 112, 119, 2, 7, c.squares[1]);
+  ExpectText(panel, 2, 64, kGrey, c.link_line);
+}
+
 TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
-  const struct {
-    float pm25, pm10, co2;
-    const char *modem, *wifi;
-    const char *texts[3];
-    const char *words[3];
-    Rgb colors[3];
-    Rgb squares[2];
-    const char *link_line;
-  } cases[] = {
-      {0,
-       0,
-       0,
-       "unknown",
-       "unknown",
-       {"0.0", "0.0", "0"},
-       {"BON", "BON", "BON"},
-       {kGreen, kGreen, kGreen},
-       {kRed, kRed},
-       "4G:NO WiFi:NO"},
-      {12.34f,
-       74.96f,
-       1499.6f,
-       "connected",
-       "hotspot",
-       {"12.3", "75.0", "1500"},
-       {"MOYEN", "DEGRADE", "AERER SVP"},
-       {kYellow, kOrange, kOrange},
-       {kGreen, kOrange},
-       "4G:OK WiFi:NO"},
-      {50,
-       75,
-       1500,
-       "booting",
-       "connected",
-       {"50.0", "75.0", "1500"},
-       {"MAUVAIS", "MAUVAIS", "AERER VITE"},
-       {kRed, kRed, kRed},
-       {kYellow, kGreen},
-       "4G:NO WiFi:OK"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.link_line);
+  for (const ScreenCase &c : kScreens) {
     MemoryCanvas panel;
     panel.Fill(9, 9, 9);  // The whole screen is repainted.
-    draw_combined_screen(&panel, c.pm25, c.pm10, c.co2, c.modem, c.wifi);
-    EXPECT_EQ(kBlack, panel.At(127, 40));
-    // The first row's cells cover the title's last two rows.
-    ExpectText(panel, 2, 9, kCyan, "CO2 + PM + NET", 128, 9);
-    const char *labels[] = {"PM2.5:", "PM10:", "CO2:"};
-    const int value_x[] = {32, 32, 28};
-    for (int row = 0; row < 3; ++row) {
-      const int y = 16 + 16 * row;
-      // Texts painted later cover the ends of the label and of a long
-      // value.
-      ExpectText(panel, 2, y, kCyan, labels[row], value_x[row]);
-      ExpectText(panel, value_x[row], y, kWhite, c.texts[row], 55);
-      ExpectText(panel, 55, y, c.colors[row], c.words[row]);
-    }
-    ExpectBlock(panel, 100, 107, 2, 7, c.squares[0]);
-    ExpectBlock(panel, 112, 119, 2, 7, c.squares[1]);
-    ExpectText(panel, 2, 64, kGrey, c.link_line);
+    EXPECT_TRUE(
+        draw_combined_screen(&panel, c.pm25, c.pm10, c.co2, c.modem, c.wifi));
+    ExpectScreen(panel, c);
   }
+}
+
+// Through the panel's frames each screen is painted off the panel and shown
+// whole. A cycle whose fonts do not load, or lack the glyphs of the texts,
+// shows nothing: the panel keeps the screen before, and the next good cycle
+// shows its own.
+TEST_F(CombinedScreenTest, ThePanelShowsWholeScreensAndKeepsOneWhenFontsFail) {
+  station_testing::RecordingFrames frames;
+  const ScreenCase &first = kScreens[1], &next = kScreens[2];
+  ASSERT_TRUE(ShowCombinedScreen(&frames, first.pm25, first.pm10, first.co2,
+                                 first.modem, first.wifi));
+  ExpectScreen(frames.shown(), first);
+  const MemoryCanvas shown = frames.shown();
+
+  // The large font draws no text here, but without it nothing is drawn.
+  struct Fault {
+    std::string what, file;
+    std::function<void(const std::string &path)> make;
+  };
+  std::vector<Fault> faults = {
+      {"missing", "9x18B.bdf",
+       [](const std::string &path) { unlink(path.c_str()); }}};
+  for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
+    faults.push_back({b.name, "6x9.bdf", b.make});
+  }
+  for (const Fault &fault : faults) {
+    SCOPED_TRACE(fault.file + " " + fault.what);
+    fault.make(fault.file == "6x9.bdf" ? station::SmallFontPath()
+                                       : station::LargeFontPath());
+    const station_testing::ConsoleOutput output = station_testing::CaptureConsole([&] {
+      EXPECT_FALSE(ShowCombinedScreen(&frames, next.pm25, next.pm10, next.co2,
+                                      next.modem, next.wifi));
+    });
+    EXPECT_EQ("Error loading fonts!\n", output.err);
+    EXPECT_EQ("", station_testing::ComparePictures(shown, frames.shown()));
+    kFontRoot.Restore(fault.file);
+  }
+  ASSERT_TRUE(ShowCombinedScreen(&frames, next.pm25, next.pm10, next.co2,
+                                 next.modem, next.wifi));
+  ExpectScreen(frames.shown(), next);
+  EXPECT_EQ(2u, frames.shown_pictures().size());
+  EXPECT_FALSE(frames.painted_on_panel());
 }
 
 // "HH:MM" of the local time at `now` in a zone 5 h 30 min east of UTC,
