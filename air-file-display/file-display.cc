@@ -105,22 +105,28 @@ bool ReadTokens(const std::string &path, std::string *const texts[],
   return true;
 }
 
-void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
+bool draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
                  const std::string &pm25, const std::string &pm1,
                  const std::string &co2) {
   using station::kBlack;
-  // The fonts are read before the panel is cleared: the panel is dark only
-  // while the dashboard is drawn, not while two files are parsed.
-  rgb_matrix::Font small, large;
-  const bool fonts_loaded = station::LoadStationFonts(&small, &large);
-  canvas->Clear();
-  if (!fonts_loaded) return;
   const std::string *const texts[4] = {&pm10, &pm25, &pm1, &co2};
   Status statuses[4];
+  std::string words;
   for (int i = 0; i < 4; ++i) {
     statuses[i] =
         RateValue(station::kDashboardQuadrants[i].quantity, *texts[i]);
+    if (statuses[i].word != nullptr) words += statuses[i].word;
   }
+  // A font that opens but holds no glyphs (a copy in progress, garbage)
+  // would paint an empty dashboard: it counts as a failed load. The value
+  // texts are as read, so the large font is checked on the digits.
+  rgb_matrix::Font small, large;
+  if (!station::LoadStationFonts(&small, &large) ||
+      !station::FontHasGlyphs(small, words) ||
+      !station::FontHasGlyphs(large, "0123456789.")) {
+    return false;
+  }
+  canvas->Clear();
   const station::DashboardRows rows = station::LayoutRows(small, large);
   for (int i = 0; i < 4; ++i) {
     const station::DashboardQuadrant &q = station::kDashboardQuadrants[i];
@@ -137,6 +143,15 @@ void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
     }
     if (!LabelFirst(q)) draw_label();
   }
+  return true;
+}
+
+bool ShowScreen(station::PanelFrames *frames, const std::string &pm10,
+                const std::string &pm25, const std::string &pm1,
+                const std::string &co2) {
+  if (!draw_screen(frames->Spare(), pm10, pm25, pm1, co2)) return false;
+  frames->Show();
+  return true;
 }
 
 int FileDisplayMain(int argc, char **argv) {
@@ -150,7 +165,11 @@ int FileDisplayMain(int argc, char **argv) {
     matrix = rgb_matrix::RGBMatrix::CreateFromFlags(&argc, &argv, &options);
   }
   if (matrix == nullptr) return 1;
+  // The first picture: the two welcome texts on the dark panel.
   draw_welcome_screen(matrix);
+  // From then on every dashboard is painted off the panel and shown whole;
+  // a cycle that paints nothing leaves the panel as it was.
+  station::MatrixFrames frames(matrix);
 
   std::string pm10 = "0", pm25 = "0", pm1 = "0", co2 = "0";
   const std::string npm_path = station::StationPath("matrix/input_NPM.txt");
@@ -164,10 +183,10 @@ int FileDisplayMain(int argc, char **argv) {
     if (!ReadTokens(co2_path, co2_texts, 1)) {
       std::cerr << "Error: Could not read " << co2_path << std::endl;
     }
-    draw_screen(matrix, pm10, pm25, pm1, co2);
+    ShowScreen(&frames, pm10, pm25, pm1, co2);
     sleep(kCycleSeconds);
   }
-  matrix->Clear();
+  matrix->Clear();  // The frame on the panel.
   delete matrix;
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "led-matrix.h"
+#include "panel-frames.h"
 #include "station-rating.h"
 
 namespace air_file_display {
@@ -23,10 +24,18 @@ void signal_handler(int signal_number);
 void draw_welcome_screen(rgb_matrix::Canvas *canvas);
 
 // Clears the canvas and paints the whole dashboard: labels, the value texts
-// as they were read, and a status word under each value that rates.
-void draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
+// as they were read, and a status word under each value that rates; true
+// then. When a font does not load, or lacks the glyphs of the digits or of
+// the status words, it leaves the canvas as it was and returns false.
+bool draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
                  const std::string &pm25, const std::string &pm1,
                  const std::string &co2);
+
+// The same on the panel's spare frame, which is then shown; when nothing
+// was painted the panel keeps its picture. True when shown.
+bool ShowScreen(station::PanelFrames *frames, const std::string &pm10,
+                const std::string &pm25, const std::string &pm1,
+                const std::string &co2);
 
 using station::Quantity;
 

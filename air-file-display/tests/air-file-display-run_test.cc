@@ -2,6 +2,7 @@
 // root: welcome screen, the dashboard of the two input files, flags, stop.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -177,6 +178,33 @@ TEST(FileDisplayStart, WithoutFontsThePanelStaysBlankAndItKeepsRunning) {
   run->Signal(SIGTERM);
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
+}
+
+// A font that breaks in a later cycle (a copy in progress) paints nothing:
+// the panel keeps the dashboard it showed instead of going dark, and the
+// stop still leaves it dark.
+TEST_F(DashboardTest, FontBrokenInALaterCycleKeepsTheDashboard) {
+  EmulatedStation station;
+  WriteSmallValues(station);
+  auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
+  const MemoryCanvas dashboard = Picture(DashboardTexts(kSmallValues));
+  std::string why;
+  ASSERT_TRUE(station_testing::WaitForPanel(station.png(), dashboard,
+                                            kPictureTimeoutMs, &why))
+      << why;
+  station_testing::WriteFile(station.root() + "/matrix/fonts/6x9.bdf", "");
+  // The next cycle says it, just before it would paint.
+  ASSERT_EQ(0, unlink((station.root() + "/matrix/input_MHZ16.txt").c_str()));
+  ASSERT_TRUE(station_testing::WaitUntil(
+      [&] {
+        return run->Stderr().find("input_MHZ16.txt") != std::string::npos;
+      },
+      kPictureTimeoutMs));
+  usleep(1000 * 1000);  // The picture is rewritten a few times a second.
+  MemoryCanvas panel;
+  ASSERT_TRUE(station_testing::ReadPanelPicture(station.png(), &panel));
+  EXPECT_EQ(station_testing::CompareWithPanel(dashboard, panel), "");
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
 }
 
 // A closed terminal stops the dashboard like SIGTERM; a stdout that nobody

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "expected-dashboard.h"
+#include "font-root.h"
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-run.h"
+#include "recording-frames.h"
 
 namespace air_file_display {
 namespace {
@@ -166,11 +168,16 @@ TEST(ReadTokensTest, ReadsOnlyTheFirst64KiB) {
 
 class DrawScreenTest : public ::testing::Test {
  protected:
+  // The station root of these tests: copies of the build tree's fonts, so
+  // that a test may break one and mend it.
   static void SetUpTestSuite() {
-    // The build tree holds matrix/fonts/ as a station root does.
     const char *build = getenv("STATION_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    setenv("BRIZEL_STATION_ROOT", build, 1);
+    font_root_ = new station_testing::FontRoot(build);
+  }
+  static void TearDownTestSuite() {
+    delete font_root_;
+    font_root_ = nullptr;
   }
   void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
 
@@ -180,8 +187,10 @@ class DrawScreenTest : public ::testing::Test {
     return expected;
   }
 
+  static station_testing::FontRoot *font_root_;
   station_testing::BuildFonts fonts_;
 };
+station_testing::FontRoot *DrawScreenTest::font_root_ = nullptr;
 
 TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
   const struct {
@@ -202,11 +211,57 @@ TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
   for (const auto &c : cases) {
     MemoryCanvas canvas(128, 64);
     canvas.Fill(50, 50, 50);  // The whole panel is repainted.
-    draw_screen(&canvas, c.values[0], c.values[1], c.values[2], c.values[3]);
+    EXPECT_TRUE(
+        draw_screen(&canvas, c.values[0], c.values[1], c.values[2], c.values[3]));
     EXPECT_EQ(station_testing::ComparePictures(Expected(c.quadrants), canvas),
               "")
         << c.values[0];
   }
+}
+
+// Each cycle's dashboard is painted off the panel and shown whole. A cycle
+// whose fonts fail (missing, or opening without glyphs) paints nothing and
+// shows nothing: the panel keeps the dashboard before, and the next good
+// cycle shows its own.
+TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndKeepsOneWhenFontsFail) {
+  const ExpectedQuadrant first[4] = {{"12.5", "BON", kTestGreen},
+                                     {"25", "DEGRADE", kTestOrange},
+                                     {"8", "BON", kTestGreen},
+                                     {"900", "AERER SVP", kTestOrange}};
+  const ExpectedQuadrant next[4] = {{"0015", "MOYEN", kTestYellow},
+                                    {"nan", "", Color()},
+                                    {"75", "MAUVAIS", kTestRed},
+                                    {"1500", "AERER VITE", kTestRed}};
+  station_testing::RecordingFrames frames;
+  ASSERT_TRUE(ShowScreen(&frames, "12.5", "25", "8", "900"));
+  const MemoryCanvas shown = Expected(first);
+  EXPECT_EQ(station_testing::ComparePictures(shown, frames.shown()), "");
+
+  std::vector<station_testing::BrokenFont> faults = {
+      {"missing", [](const std::string &path) { unlink(path.c_str()); }}};
+  for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
+    faults.push_back(b);
+  }
+  for (const char *file : {"6x9.bdf", "9x18B.bdf"}) {
+    const std::string path = std::string(getenv("BRIZEL_STATION_ROOT")) +
+                             "/matrix/fonts/" + file;
+    for (const station_testing::BrokenFont &fault : faults) {
+      SCOPED_TRACE(std::string(file) + " " + fault.name);
+      fault.make(path);
+      EXPECT_FALSE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
+      EXPECT_EQ(station_testing::ComparePictures(shown, frames.shown()), "");
+      MemoryCanvas canvas(128, 64);
+      canvas.Fill(50, 50, 50);
+      EXPECT_FALSE(draw_screen(&canvas, "0015", "nan", "75", "1500"));
+      EXPECT_EQ(1, canvas.fills) << "the canvas is left as it was";
+      font_root_->Restore(file);
+    }
+  }
+  ASSERT_TRUE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
+  EXPECT_EQ(station_testing::ComparePictures(Expected(next), frames.shown()),
+            "");
+  EXPECT_EQ(2u, frames.shown_pictures().size());
+  EXPECT_FALSE(frames.painted_on_panel());
 }
 
 // Which text a pixel belongs to: its colour and its quadrant.
