@@ -403,8 +403,14 @@ void StorePlaneWords(gpio_bits_t *buffer, int double_rows, int columns,
   for (int row = 0; row < double_rows; ++row) {
     gpio_bits_t *planes = buffer + row * row_words;
     for (int plane = first_plane; plane < kBitPlanes; ++plane) {
-      std::fill_n(planes + static_cast<size_t>(plane) * columns, columns,
-                  plane_words[plane]);
+      gpio_bits_t *const words = planes + static_cast<size_t>(plane) * columns;
+      const gpio_bits_t word = plane_words[plane];
+      // A cache line (16 words) per step, then the rest.
+      int column = 0;
+      for (; column + 16 <= columns; column += 16) {
+        for (int k = 0; k < 16; ++k) words[column + k] = word;
+      }
+      for (; column < columns; ++column) words[column] = word;
     }
   }
 }

@@ -270,26 +270,27 @@ TEST(Framebuffer, FillWritesTheColourOfEveryChainIntoEveryWord) {
   const gpio_bits_t all_blue =
       Bit(7) | Bit(10) | Bit(6) | Bit(20) | Bit(3) | Bit(21);
   struct Case {
-    int rows, pwm_bits;
-  } cases[] = {{16, 2}, {10, 11}, {64, 11}, {12, 5}};
+    int rows, columns, pwm_bits;
+  } cases[] = {{16, 32, 2}, {10, 32, 11}, {64, 32, 11}, {12, 40, 5}};
   for (const Case &c : cases) {
-    Frame f(c.rows, 32, 3);
+    Frame f(c.rows, c.columns, 3);
     f->SetPixel(0, 0, 255, 255, 255);  // planes below the range keep this
     ASSERT_TRUE(f->SetPWMBits(c.pwm_bits));
     f->set_luminance_correct(false);
     f->Fill(255, 0, 128);  // direct: red 2040 (planes 3..10), blue 1024
     for (size_t i = 0; i < f.words(); ++i) {
-      const int plane = (i / 32) % 11;
+      const int plane = (i / c.columns) % 11;
       gpio_bits_t expected = 0;
       if (plane < 11 - c.pwm_bits) {
-        expected = i == static_cast<size_t>(plane) * 32
+        expected = i == static_cast<size_t>(plane) * c.columns
                        ? Bit(11) | Bit(27) | Bit(7)
                        : 0;
       } else {
         expected = (plane >= 3 ? all_red : 0) | (plane == 10 ? all_blue : 0);
       }
       ASSERT_EQ(f.word(i), expected)
-          << "rows " << c.rows << " pwm " << c.pwm_bits << " word " << i;
+          << "rows " << c.rows << " columns " << c.columns << " pwm "
+          << c.pwm_bits << " word " << i;
     }
   }
 }
