@@ -1,7 +1,8 @@
 // One update cycle of air-display: both font loads, the two readings from a
 // station database of realistic size, and the repaint of every value and
-// status word on the station's matrix (in memory). Absolute figure: CPU time
-// per cycle, target at most 5 ms. Every cycle must read both values and
+// status word into a copy of the shown frame, which is then swapped in, as
+// the program does (the station's matrix, in memory). Absolute figure: CPU
+// time per cycle, target at most 5 ms. Every cycle must read both values and
 // note every text as drawn; a cycle that does not fails the benchmark with
 // the program's own console lines of that cycle.
 #include <benchmark/benchmark.h>
@@ -15,9 +16,11 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "dashboard-screen.h"
 #include "led-matrix.h"
+#include "panel-frames.h"
 #include "sensor-readings.h"
 #include "station-database.h"
 #include "station-options.h"
@@ -148,6 +151,21 @@ bool ShowsReadings(const air_display::SensorData &data, float pm10,
          data.co2_status == Rate(Quantity::kCo2, co2).word;
 }
 
+// The program's two frames, on the in-memory matrix: the cycle copies the
+// shown picture into the spare one, paints the changes there and swaps.
+class InMemoryFrames : public station::PanelFrames {
+ public:
+  explicit InMemoryFrames(rgb_matrix::RGBMatrix *matrix)
+      : shown_(matrix->CreateFrameCanvas()),
+        spare_(matrix->CreateFrameCanvas()) {}
+  rgb_matrix::Canvas *Spare() override { return spare_; }
+  void CopyShown() override { spare_->CopyFrom(*shown_); }
+  void Show() override { std::swap(shown_, spare_); }
+
+ private:
+  rgb_matrix::FrameCanvas *shown_, *spare_;
+};
+
 void BM_AirDisplayUpdateCycle(benchmark::State &state) {
   static const StationRoot root;
   if (!root.problem.empty()) {
@@ -171,7 +189,8 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
   CycleConsole console;
   std::streambuf *out = std::cout.rdbuf(&console);
   std::streambuf *err = std::cerr.rdbuf(&console);
-  air_display::setup_screen(matrix.get());
+  InMemoryFrames frames(matrix.get());
+  air_display::ShowSetupScreen(&frames);
   air_display::SensorData data;
   float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
   int cycle = 0;
@@ -181,7 +200,7 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
     sqlite3 *current = db[cycle++ % 2];
     const bool read = air_display::get_npm_data(current, pm10, pm25, pm1) &&
                       air_display::get_co2_data(current, co2);
-    air_display::update_screen_values(matrix.get(), data, pm10, pm25, pm1, co2);
+    air_display::ShowScreenValues(&frames, data, pm10, pm25, pm1, co2);
     if (!read || !ShowsReadings(data, pm10, pm25, pm1, co2)) {
       failure = std::string(read ? "a text was not drawn" : "a read failed") +
                 " in cycle " + std::to_string(cycle) + "; its console:\n" +
