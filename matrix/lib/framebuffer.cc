@@ -387,7 +387,18 @@ namespace {
 // AVX2, as the C library's memset does; 16-byte stores take about 1.7 times
 // as long there. The loop below is therefore built for AVX2 and for the base
 // instruction set, and the dynamic loader picks the one the CPU can run.
-#if defined(__x86_64__) && defined(__ELF__)
+// Not under ThreadSanitizer: the loader runs the choosing function before
+// the sanitizer's runtime is up, and its instrumented code then crashes.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RGBMATRIX_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define RGBMATRIX_THREAD_SANITIZER 1
+#endif
+#if defined(__x86_64__) && defined(__ELF__) && \
+    !defined(RGBMATRIX_THREAD_SANITIZER)
 #define RGBMATRIX_WIDE_STORE_CLONES \
   __attribute__((target_clones("avx2", "default")))
 #else
