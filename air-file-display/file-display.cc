@@ -117,16 +117,16 @@ bool draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
         RateValue(station::kDashboardQuadrants[i].quantity, *texts[i]);
     if (statuses[i].word != nullptr) words += statuses[i].word;
   }
+  canvas->Clear();
   // A font that opens but holds no glyphs (a copy in progress, garbage)
-  // would paint an empty dashboard: it counts as a failed load. The value
-  // texts are as read, so the large font is checked on the digits.
+  // would paint a dashboard without texts: it counts as a failed load. The
+  // value texts are as read, so the large font is checked on the digits.
   rgb_matrix::Font small, large;
   if (!station::LoadStationFonts(&small, &large) ||
       !station::FontHasGlyphs(small, words) ||
       !station::FontHasGlyphs(large, "0123456789.")) {
     return false;
   }
-  canvas->Clear();
   const station::DashboardRows rows = station::LayoutRows(small, large);
   for (int i = 0; i < 4; ++i) {
     const station::DashboardQuadrant &q = station::kDashboardQuadrants[i];
@@ -149,9 +149,9 @@ bool draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
 bool ShowScreen(station::PanelFrames *frames, const std::string &pm10,
                 const std::string &pm25, const std::string &pm1,
                 const std::string &co2) {
-  if (!draw_screen(frames->Spare(), pm10, pm25, pm1, co2)) return false;
+  const bool painted = draw_screen(frames->Spare(), pm10, pm25, pm1, co2);
   frames->Show();
-  return true;
+  return painted;
 }
 
 int FileDisplayMain(int argc, char **argv) {
@@ -168,7 +168,7 @@ int FileDisplayMain(int argc, char **argv) {
   // The first picture: the two welcome texts on the dark panel.
   draw_welcome_screen(matrix);
   // From then on every dashboard is painted off the panel and shown whole;
-  // a cycle that paints nothing leaves the panel as it was.
+  // a cycle whose fonts fail shows the blank panel.
   station::MatrixFrames frames(matrix);
 
   std::string pm10 = "0", pm25 = "0", pm1 = "0", co2 = "0";

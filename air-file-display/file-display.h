@@ -26,13 +26,13 @@ void draw_welcome_screen(rgb_matrix::Canvas *canvas);
 // Clears the canvas and paints the whole dashboard: labels, the value texts
 // as they were read, and a status word under each value that rates; true
 // then. When a font does not load, or lacks the glyphs of the digits or of
-// the status words, it leaves the canvas as it was and returns false.
+// the status words, the canvas stays blank and the result is false.
 bool draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
                  const std::string &pm25, const std::string &pm1,
                  const std::string &co2);
 
-// The same on the panel's spare frame, which is then shown; when nothing
-// was painted the panel keeps its picture. True when shown.
+// The same on the panel's spare frame, which is then shown whole (blank
+// when the fonts failed). True when the dashboard was painted.
 bool ShowScreen(station::PanelFrames *frames, const std::string &pm10,
                 const std::string &pm25, const std::string &pm1,
                 const std::string &co2);

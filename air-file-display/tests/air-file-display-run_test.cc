@@ -2,7 +2,6 @@
 // root: welcome screen, the dashboard of the two input files, flags, stop.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "memory-canvas.h"
 #include "panel-picture.h"
 #include "program-run.h"
+#include "temp-dir.h"
 
 namespace air_file_display {
 namespace {
@@ -180,10 +180,10 @@ TEST(FileDisplayStart, WithoutFontsThePanelStaysBlankAndItKeepsRunning) {
   EXPECT_EQ(run->exit_code(), 0);
 }
 
-// A font that breaks in a later cycle (a copy in progress) paints nothing:
-// the panel keeps the dashboard it showed instead of going dark, and the
-// stop still leaves it dark.
-TEST_F(DashboardTest, FontBrokenInALaterCycleKeepsTheDashboard) {
+// A font that breaks in a later cycle (a copy in progress) leaves the panel
+// blank for that cycle; once it is whole again the next cycle shows the
+// dashboard, and the stop leaves the panel dark.
+TEST_F(DashboardTest, FontBrokenInALaterCycleBlanksThePanelUntilMended) {
   EmulatedStation station;
   WriteSmallValues(station);
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
@@ -192,18 +192,18 @@ TEST_F(DashboardTest, FontBrokenInALaterCycleKeepsTheDashboard) {
   ASSERT_TRUE(station_testing::WaitForPanel(station.png(), dashboard,
                                             kPictureTimeoutMs, &why))
       << why;
-  station_testing::WriteFile(station.root() + "/matrix/fonts/6x9.bdf", "");
-  // The next cycle says it, just before it would paint.
-  ASSERT_EQ(0, unlink((station.root() + "/matrix/input_MHZ16.txt").c_str()));
-  ASSERT_TRUE(station_testing::WaitUntil(
-      [&] {
-        return run->Stderr().find("input_MHZ16.txt") != std::string::npos;
-      },
-      kPictureTimeoutMs));
-  usleep(1000 * 1000);  // The picture is rewritten a few times a second.
-  MemoryCanvas panel;
-  ASSERT_TRUE(station_testing::ReadPanelPicture(station.png(), &panel));
-  EXPECT_EQ(station_testing::CompareWithPanel(dashboard, panel), "");
+  const std::string font = station.root() + "/matrix/fonts/6x9.bdf";
+  const std::string whole = station_testing::ReadFile(font);
+  ASSERT_FALSE(whole.empty());
+  station_testing::WriteFile(font, "");
+  EXPECT_TRUE(station_testing::WaitForPanel(
+      station.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
+      << why;
+  EXPECT_TRUE(run->running());
+  station_testing::WriteFile(font, whole);
+  EXPECT_TRUE(station_testing::WaitForPanel(station.png(), dashboard,
+                                            kPictureTimeoutMs, &why))
+      << why;
   station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
 }
 

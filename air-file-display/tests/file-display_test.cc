@@ -220,10 +220,9 @@ TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
 }
 
 // Each cycle's dashboard is painted off the panel and shown whole. A cycle
-// whose fonts fail (missing, or opening without glyphs) paints nothing and
-// shows nothing: the panel keeps the dashboard before, and the next good
-// cycle shows its own.
-TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndKeepsOneWhenFontsFail) {
+// whose fonts fail (missing, or opening without glyphs) shows the blank
+// panel, and the next good cycle shows its dashboard.
+TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndIsBlankWhenFontsFail) {
   const ExpectedQuadrant first[4] = {{"12.5", "BON", kTestGreen},
                                      {"25", "DEGRADE", kTestOrange},
                                      {"8", "BON", kTestGreen},
@@ -234,14 +233,16 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndKeepsOneWhenFontsFail) {
                                     {"1500", "AERER VITE", kTestRed}};
   station_testing::RecordingFrames frames;
   ASSERT_TRUE(ShowScreen(&frames, "12.5", "25", "8", "900"));
-  const MemoryCanvas shown = Expected(first);
-  EXPECT_EQ(station_testing::ComparePictures(shown, frames.shown()), "");
+  EXPECT_EQ(station_testing::ComparePictures(Expected(first), frames.shown()),
+            "");
 
   std::vector<station_testing::BrokenFont> faults = {
       {"missing", [](const std::string &path) { unlink(path.c_str()); }}};
   for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
     faults.push_back(b);
   }
+  const MemoryCanvas blank(128, 64);
+  size_t shown = 1;
   for (const char *file : {"6x9.bdf", "9x18B.bdf"}) {
     const std::string path = std::string(getenv("BRIZEL_STATION_ROOT")) +
                              "/matrix/fonts/" + file;
@@ -249,18 +250,17 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndKeepsOneWhenFontsFail) {
       SCOPED_TRACE(std::string(file) + " " + fault.name);
       fault.make(path);
       EXPECT_FALSE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
-      EXPECT_EQ(station_testing::ComparePictures(shown, frames.shown()), "");
-      MemoryCanvas canvas(128, 64);
-      canvas.Fill(50, 50, 50);
-      EXPECT_FALSE(draw_screen(&canvas, "0015", "nan", "75", "1500"));
-      EXPECT_EQ(1, canvas.fills) << "the canvas is left as it was";
+      EXPECT_EQ(++shown, frames.shown_pictures().size());
+      EXPECT_EQ(station_testing::ComparePictures(blank, frames.shown()), "");
       font_root_->Restore(file);
+      // The spare frame holds the dashboard before; it is repainted whole.
+      ASSERT_TRUE(ShowScreen(&frames, "12.5", "25", "8", "900"));
+      ++shown;
     }
   }
   ASSERT_TRUE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
   EXPECT_EQ(station_testing::ComparePictures(Expected(next), frames.shown()),
             "");
-  EXPECT_EQ(2u, frames.shown_pictures().size());
   EXPECT_FALSE(frames.painted_on_panel());
 }
 
