@@ -70,9 +70,10 @@ class RecordedStream {
   size_t record_size_;
 };
 
+// Destroyed at exit, which removes the file (36 MB).
 const RecordedStream &Stream() {
-  static const RecordedStream *stream = new RecordedStream();
-  return *stream;
+  static const RecordedStream stream;
+  return stream;
 }
 
 void BM_StreamReplay(benchmark::State &state) {
