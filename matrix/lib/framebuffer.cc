@@ -14,6 +14,7 @@
 
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
+#include "thread-sanitizer.h"
 #include "led-matrix.h"
 
 namespace rgb_matrix {
@@ -389,14 +390,6 @@ namespace {
 // instruction set, and the dynamic loader picks the one the CPU can run.
 // Not under ThreadSanitizer: the loader runs the choosing function before
 // the sanitizer's runtime is up, and its instrumented code then crashes.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define RGBMATRIX_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define RGBMATRIX_THREAD_SANITIZER 1
-#endif
 #if defined(__x86_64__) && defined(__ELF__) && \
     !defined(RGBMATRIX_THREAD_SANITIZER)
 #define RGBMATRIX_WIDE_STORE_CLONES \

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "thread-sanitizer.h"
+
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
@@ -47,7 +49,7 @@ bool KernelHasExpeditedMembarrier() {
 }
 
 bool SanitizingThreads() {
-#if defined(__SANITIZE_THREAD__)
+#if defined(RGBMATRIX_THREAD_SANITIZER)
   return true;
 #else
   return false;

@@ -4,19 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "thread-sanitizer.h"
+
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
 
 namespace {
-#if defined(__SANITIZE_THREAD__)
+#if defined(RGBMATRIX_THREAD_SANITIZER)
 constexpr bool kSanitizingThreads = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kSanitizingThreads = true;
-#else
-constexpr bool kSanitizingThreads = false;
-#endif
 #else
 constexpr bool kSanitizingThreads = false;
 #endif
