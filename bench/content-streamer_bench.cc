@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <memory>
@@ -98,15 +99,24 @@ void BM_StreamReplay(benchmark::State &state) {
   state.counters["target"] = kTargetRatio;
 }
 
-void BM_StreamReplay_Baseline(benchmark::State &state) {
+// Reads the whole file with plain read calls, a frame (header and payload)
+// per call; with `payload_copy`, copies each payload there too.
+void ReadRecordedFile(benchmark::State &state, char *payload_copy) {
   const RecordedStream &stream = Stream();
   std::vector<char> buffer(stream.record_size());
+  const size_t payload = stream.record_size() - 32;
   for (auto _ : state) {
     const int fd = stream.Open();
     int64_t total = 0;
     ssize_t n;
     if (read(fd, buffer.data(), 32) == 32) {
-      while ((n = read(fd, buffer.data(), buffer.size())) > 0) total += n;
+      while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
+        total += n;
+        if (payload_copy && n == static_cast<ssize_t>(buffer.size())) {
+          memcpy(payload_copy, buffer.data() + 32, payload);
+          benchmark::ClobberMemory();
+        }
+      }
     }
     close(fd);
     if (total + 32 != stream.file_bytes()) {
@@ -118,8 +128,26 @@ void BM_StreamReplay_Baseline(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * stream.file_bytes());
 }
 
+void BM_StreamReplay_Baseline(benchmark::State &state) {
+  ReadRecordedFile(state, nullptr);
+}
+
+// The least that replay must do by its format: the same reads, and one copy
+// of each payload out of the read buffer into the playback frame's own
+// bytes. Its ratio to read() is printed to show how close replay comes to
+// it; it has no target.
+void BM_StreamReadThenCopy(benchmark::State &state) {
+  const char *frame;
+  size_t len;
+  Stream().playback()->Serialize(&frame, &len);
+  ReadRecordedFile(state, const_cast<char *>(frame));
+  state.counters["report_ratio"] = 1;
+}
+
 BENCHMARK(BM_StreamReplay_Baseline);
 BENCHMARK(BM_StreamReplay);
+BENCHMARK(BM_StreamReplay_Baseline)->Name("BM_StreamReadThenCopy_Baseline");
+BENCHMARK(BM_StreamReadThenCopy);
 
 }  // namespace
 }  // namespace rgb_matrix

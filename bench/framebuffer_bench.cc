@@ -63,12 +63,20 @@ class StationFrame {
   Framebuffer *fb_;
 };
 
+// The frames the memory benchmarks and their baselines share for the whole
+// run: both sides then work on the same pages, whose places in the cache
+// would otherwise differ from one repetition to the next.
+StationFrame &SharedFrame(int which) {
+  static StationFrame frames[2];
+  return frames[which];
+}
+
 void SetBytes(benchmark::State &state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
 void BM_Clear(benchmark::State &state) {
-  StationFrame f;
+  StationFrame &f = SharedFrame(0);
   f.fb()->Fill(255, 255, 255);
   for (auto _ : state) {
     f.fb()->Clear();
@@ -81,7 +89,7 @@ void BM_Clear(benchmark::State &state) {
 BENCHMARK(BM_Clear);
 
 void BM_Clear_Baseline(benchmark::State &state) {
-  StationFrame f;
+  StationFrame &f = SharedFrame(0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(f.raw());
     memset(f.raw(), 0, f.fb()->buffer_size());
@@ -92,7 +100,8 @@ void BM_Clear_Baseline(benchmark::State &state) {
 BENCHMARK(BM_Clear_Baseline);
 
 void BM_Fill(benchmark::State &state) {
-  StationFrame f;
+  StationFrame &f = SharedFrame(0);
+  f.fb()->Clear();  // Whatever ran before must not pass the check below.
   for (auto _ : state) {
     f.fb()->Fill(255, 128, 7);
     benchmark::ClobberMemory();
@@ -108,7 +117,7 @@ void BM_Fill(benchmark::State &state) {
 BENCHMARK(BM_Fill);
 
 void BM_Fill_Baseline(benchmark::State &state) {
-  StationFrame f;
+  StationFrame &f = SharedFrame(0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(f.raw());
     memset(f.raw(), 0x5a, f.fb()->buffer_size());
@@ -124,8 +133,9 @@ bool SameWords(StationFrame *a, StationFrame *b) {
 }
 
 void BM_CopyFrom(benchmark::State &state) {
-  StationFrame from, to;
+  StationFrame &from = SharedFrame(0), &to = SharedFrame(1);
   from.fb()->Fill(1, 2, 3);
+  to.fb()->Clear();  // Whatever ran before must not pass the check below.
   for (auto _ : state) {
     to.fb()->CopyFrom(from.fb());
     benchmark::ClobberMemory();
@@ -138,7 +148,7 @@ BENCHMARK(BM_CopyFrom);
 
 // memcpy between the buffers of two frames.
 void MemcpyBaseline(benchmark::State &state) {
-  StationFrame from, to;
+  StationFrame &from = SharedFrame(0), &to = SharedFrame(1);
   from.fb()->Fill(1, 2, 3);
   for (auto _ : state) {
     benchmark::DoNotOptimize(from.raw());
@@ -152,8 +162,9 @@ void BM_CopyFrom_Baseline(benchmark::State &state) { MemcpyBaseline(state); }
 BENCHMARK(BM_CopyFrom_Baseline);
 
 void BM_Deserialize(benchmark::State &state) {
-  StationFrame from, to;
+  StationFrame &from = SharedFrame(0), &to = SharedFrame(1);
   from.fb()->Fill(1, 2, 3);
+  to.fb()->Clear();  // Whatever ran before must not pass the check below.
   const char *data;
   size_t len;
   from.fb()->Serialize(&data, &len);
