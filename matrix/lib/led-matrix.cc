@@ -310,6 +310,22 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
             kMaxPanelPixels);
     return NULL;
   }
+  // A multiplex mapper divides the rows; what it leaves must still be a
+  // panel the frames can be laid out for (an even number, at least 4).
+  if (options.multiplexing > 0) {
+    const internal::MultiplexMapper *mapper =
+        internal::GetRegisteredMultiplexMappers()[options.multiplexing - 1];
+    int cols = options.cols, rows = options.rows;
+    mapper->EditColsRows(&cols, &rows);
+    if (rows < 4 || rows % 2 != 0) {
+      fprintf(stderr,
+              "Multiplexing %d (%s) wires panels of %d rows (--led-rows) as "
+              "%d physical rows; that needs to be an even number of at least "
+              "4.\n",
+              options.multiplexing, mapper->GetName(), options.rows, rows);
+      return NULL;
+    }
+  }
   if (static_cast<unsigned>(runtime_options.gpio_slowdown) > 5) {
     fprintf(stderr, "--led-slowdown-gpio=%d is outside usable range\n",
             runtime_options.gpio_slowdown);

@@ -259,6 +259,8 @@ bool ParseOptionsFromFlags(int *argc, char ***argv,
   if (parser.errors() > 0) return false;
   if (remove_consumed_options) {
     for (size_t i = 0; i < kept.size(); ++i) args[i] = kept[i];
+    // Like main's argv, the shorter list ends in a null pointer.
+    if (kept.size() < static_cast<size_t>(count)) args[kept.size()] = NULL;
     *argc = static_cast<int>(kept.size());
   }
   return true;

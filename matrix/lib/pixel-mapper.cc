@@ -221,8 +221,6 @@ class VerticalMapper : public PixelMapper {
 
   bool GetSizeMapping(int matrix_width, int matrix_height, int *visible_width,
                       int *visible_height) const override {
-    *visible_width = matrix_width * parallel_ / chain_;
-    *visible_height = matrix_height * chain_ / parallel_;
     if (matrix_width / chain_ == 0 || matrix_height / parallel_ == 0) {
       // No whole panel: the mapping would divide by a panel size of zero.
       fprintf(stderr,
@@ -231,6 +229,10 @@ class VerticalMapper : public PixelMapper {
               matrix_width, matrix_height, chain_, parallel_);
       return false;
     }
+    // A whole panel per chain link: the products stay within the canvas's
+    // own pixel count.
+    *visible_width = matrix_width * parallel_ / chain_;
+    *visible_height = matrix_height * chain_ / parallel_;
     return true;
   }
 

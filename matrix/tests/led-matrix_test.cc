@@ -109,6 +109,48 @@ TEST(RGBMatrixCreate, PanelsBeyondAnyRealChainAreRefused) {
   EXPECT_EQ(m->width(), 16 * 128);
 }
 
+// A multiplex mapper divides the panel's rows by its stretch (Stripe,
+// Checkered and the last mapper by 2, Kaler2Scan by 4); what is left must
+// be an even number of at least 4 rows. A remainder is no error: the
+// mappers do not ask that the rows divide evenly.
+TEST(RGBMatrixCreate, MultiplexingThatLeavesNoWholePanelIsRefused) {
+  struct Case {
+    int rows, multiplexing;
+    const char *name;
+    int physical_rows;  // -1: accepted.
+  } cases[] = {
+      {10, 1, "Stripe", 5},      {14, 2, "Checkered", 7},
+      {8, 7, "Kaler2Scan", 2},   {12, 7, "Kaler2Scan", 3},
+      {16, 7, "Kaler2Scan", -1}, {18, 7, "Kaler2Scan", -1},
+      {8, 1, "Stripe", -1},      {12, 19, "", -1},
+      {10, 19, "P10Outdoor32x16QuarterScanMapper", 5},
+  };
+  const RuntimeOptions r = InMemory();
+  for (const Case &c : cases) {
+    RGBMatrix::Options o = StationOptions();
+    o.rows = c.rows;
+    o.cols = 32;
+    o.multiplexing = c.multiplexing;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<RGBMatrix> m(RGBMatrix::CreateFromOptions(o, r));
+    const std::string out = testing::internal::GetCapturedStderr();
+    if (c.physical_rows < 0) {
+      // Rows a mapper's wiring does not define are reported as they are
+      // mapped; the matrix is made all the same.
+      EXPECT_NE(m, nullptr) << c.rows << " rows, multiplexing " << c.multiplexing;
+      EXPECT_EQ(out.find("Multiplexing"), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_EQ(m, nullptr) << c.rows << " rows, multiplexing " << c.multiplexing;
+    EXPECT_EQ(out, "Multiplexing " + std::to_string(c.multiplexing) + " (" +
+                       c.name + ") wires panels of " + std::to_string(c.rows) +
+                       " rows (--led-rows) as " +
+                       std::to_string(c.physical_rows) +
+                       " physical rows; that needs to be an even number of "
+                       "at least 4.\n");
+  }
+}
+
 class InMemoryMatrix : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -25,6 +25,7 @@ class Args {
     for (const char *a : args) storage_.push_back(a);
     for (std::string &s : storage_) pointers_.push_back(&s[0]);
     argc_ = static_cast<int>(pointers_.size());
+    pointers_.push_back(nullptr);  // As main's argv ends.
     argv_ = pointers_.data();
   }
   Args(std::initializer_list<const char *> args)
@@ -50,6 +51,8 @@ class Args {
   std::vector<std::string> rest() const {
     return std::vector<std::string>(argv_ + 1, argv_ + argc_);
   }
+  // Whether the list still ends in a null pointer right after argc.
+  bool terminated() const { return argv_[argc_] == nullptr; }
   const std::string &messages() const { return messages_; }
   void Scribble() {
     for (std::string &s : storage_) s.assign(s.size(), '#');
@@ -258,6 +261,7 @@ TEST(ParseOptionsFromFlags, UnknownFlagsWarnAndStayInPlace) {
   ASSERT_TRUE(a.Parse(&options, NULL));
   EXPECT_EQ(a.rest(), (Strings{"one", "--led-brightnes=5", "two",
                                "--led-inverse=1", "--ledrows=3"}));
+  EXPECT_TRUE(a.terminated());
   EXPECT_EQ(a.messages(),
             "Option --led-brightnes=5 starts with --led- but it is unknown. "
             "Typo?\n"
@@ -318,6 +322,7 @@ TEST(ParseOptionsFromFlags, WithoutRecordsOrArguments) {
   Args a{"--led-rows=16", "--led-slowdown-gpio=3", "x"};
   EXPECT_TRUE(a.Parse(NULL, NULL));
   EXPECT_EQ(a.rest(), Strings{"x"});
+  EXPECT_TRUE(a.terminated());
 
   CaptureStderr();
   RGBMatrix::Options options;

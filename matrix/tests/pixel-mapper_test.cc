@@ -274,6 +274,15 @@ TEST(PixelMappers, DegenerateArrangementsAreRefused) {
   EXPECT_EQ(GetCapturedStderr(),
             "V-mapper: a canvas of 1x48 is too small for chain=2, "
             "parallel=3\n");
+  // A long chain on a narrow canvas is refused before any size is worked
+  // out: 524288 rows times a chain of 32768 is past what an int holds.
+  const PixelMapper *long_chain = Find("V-mapper", 32768, 1, NULL, &messages);
+  ASSERT_NE(long_chain, nullptr);
+  CaptureStderr();
+  EXPECT_FALSE(long_chain->GetSizeMapping(8, 524288, &w, &h));
+  EXPECT_EQ(GetCapturedStderr(),
+            "V-mapper: a canvas of 8x524288 is too small for chain=32768, "
+            "parallel=1\n");
 }
 
 // Replaces the built-in Mirror for the duration of the test.
