@@ -14,9 +14,39 @@ namespace boot_splash {
 
 namespace {
 
+// The formats a boot picture may have, told by the file's first bytes. The
+// picture comes from a folder others can write, and GraphicsMagick would
+// otherwise pick the decoder from the content: some decoders open further
+// files that the content names (SVG, MVG, text) or start programs
+// (PostScript, PDF).
+struct PictureFormat {
+  const char *magick;  // The decoder, as GraphicsMagick names it.
+  const char *mark;    // The bytes that tell the format,
+  size_t mark_length;
+  size_t offset;  // this far into the file.
+};
+constexpr PictureFormat kPictureFormats[] = {
+    {"PNG", "\x89PNG\r\n\x1a\n", 8, 0},
+    {"GIF", "GIF87a", 6, 0},
+    {"GIF", "GIF89a", 6, 0},
+    {"JPEG", "\xff\xd8\xff", 3, 0},
+    {"BMP", "BM", 2, 0},
+    {"PNM", "P1", 2, 0},  // Bitmap, grey and colour, as text and binary.
+    {"PNM", "P2", 2, 0},
+    {"PNM", "P3", 2, 0},
+    {"PNM", "P4", 2, 0},
+    {"PNM", "P5", 2, 0},
+    {"PNM", "P6", 2, 0},
+    {"WEBP", "WEBP", 4, 8},  // In a RIFF container.
+};
+// The name is handed to GraphicsMagick as "FORMAT:name", which fixes the
+// decoder; the longest prefix is "JPEG:".
+constexpr size_t kMaxFormatPrefixLength = 5;
+
 // GraphicsMagick copies the file name into a fixed buffer of this size and
 // terminates it at the name's full length, so a longer name would overrun it.
-constexpr size_t kMaxImagePathLength = MaxTextExtent - 1;
+constexpr size_t kMaxImagePathLength =
+    MaxTextExtent - 1 - kMaxFormatPrefixLength;
 
 // A quantum this small or smaller counts as opaque (0 is fully opaque).
 constexpr Magick::Quantum kOpaqueEnough = 255;
@@ -91,13 +121,28 @@ class StopMonitor {
   MagickLib::MonitorHandler previous_;
 };
 
-// The first frames of the file already opened as `file` (filename names it
-// in messages and for the format); throws what GraphicsMagick reports.
-void ReadFirstFrames(FILE *file, const char *filename,
+// The decoder for the picture open as `fd`, from its first bytes (read
+// without moving the file's position); null for any other content.
+const char *PictureDecoder(int fd) {
+  char head[12];
+  const ssize_t n = pread(fd, head, sizeof(head), 0);
+  for (const PictureFormat &format : kPictureFormats) {
+    if (n >= static_cast<ssize_t>(format.offset + format.mark_length) &&
+        memcmp(head + format.offset, format.mark, format.mark_length) == 0) {
+      return format.magick;
+    }
+  }
+  return nullptr;
+}
+
+// The first frames of the file already opened as `file` with the decoder
+// `magick` (filename names it in messages); throws what GraphicsMagick
+// reports.
+void ReadFirstFrames(FILE *file, const char *magick, const char *filename,
                      std::list<Magick::Image> *frames) {
   MagickLib::ImageInfo *info = MagickLib::CloneImageInfo(nullptr);
-  strncpy(info->filename, filename, MaxTextExtent - 1);
-  info->filename[MaxTextExtent - 1] = '\0';
+  // The prefix fixes the decoder; GraphicsMagick takes it off the name.
+  snprintf(info->filename, MaxTextExtent, "%s:%s", magick, filename);
   info->file = file;  // Read from the file checked, not what the name holds now.
   info->subimage = 0;
   info->subrange = kFramesRead;
@@ -111,9 +156,10 @@ void ReadFirstFrames(FILE *file, const char *filename,
 }
 
 // The picture file opened non-blocking (a FIFO put there is never waited
-// for) and checked to be a regular file of a size worth reading; null after
-// a message otherwise.
-FILE *OpenPicture(const char *filename) {
+// for) and checked to be a regular file of a size worth reading and of a
+// picture format, whose decoder goes to `magick`; null after a message
+// otherwise.
+FILE *OpenPicture(const char *filename, const char **magick) {
   const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     fprintf(stderr, "%s: %s\n", filename, strerror(errno));
@@ -125,6 +171,8 @@ FILE *OpenPicture(const char *filename) {
     refused = "not a regular file";
   } else if (st.st_size > kMaxFileBytes) {
     refused = "larger than a boot picture may be (64 MiB)";
+  } else if ((*magick = PictureDecoder(fd)) == nullptr) {
+    refused = "not a PNG, GIF, JPEG, BMP, PNM or WebP picture";
   }
   FILE *file = refused ? nullptr : fdopen(fd, "rb");
   if (!file) {
@@ -157,13 +205,14 @@ std::vector<Magick::Image> LoadImageAndScaleImage(const char *filename,
             kMaxImagePathLength, filename);
     return result;
   }
-  FILE *file = OpenPicture(filename);
+  const char *magick = nullptr;
+  FILE *file = OpenPicture(filename, &magick);
   if (!file) return result;
   const ResourceLimits limits;
   const StopMonitor monitor(stop_requested);
   std::list<Magick::Image> frames;
   try {
-    ReadFirstFrames(file, filename, &frames);
+    ReadFirstFrames(file, magick, filename, &frames);
   } catch (const std::exception &e) {
     fclose(file);
     if (*e.what()) fprintf(stderr, "%s\n", e.what());

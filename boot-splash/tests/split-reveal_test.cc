@@ -321,6 +321,70 @@ TEST_F(LoadImageTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   }
 }
 
+// A boot picture is read with the decoder of its format, told by its first
+// bytes; every format of the list loads, whatever the file is called.
+TEST_F(LoadImageTest, EveryPictureFormatLoads) {
+  const std::string white(6, '\xff');
+  const struct {
+    const char *name, *content;  // Written by GraphicsMagick without content.
+    size_t length;
+  } cases[] = {
+      {"picture.png", nullptr, 0},
+      {"picture.gif", nullptr, 0},
+      {"picture.jpg", nullptr, 0},
+      {"picture.bmp", nullptr, 0},
+      {"picture.webp", nullptr, 0},
+      {"p1.png", "P1\n2 1\n0 0\n", 11},
+      {"p2.png", "P2\n2 1\n255\n255 255\n", 19},
+      {"p3.png", "P3\n2 1\n255\n255 255 255 255 255 255\n", 35},
+      {"p4.png", "P4\n2 1\n\0", 8},
+      {"p5.png", "P5\n2 1\n255\n\xff\xff", 13},
+      {"p6.png", "P6\n2 1\n255\n\xff\xff\xff\xff\xff\xff", 17},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    if (c.content) {
+      std::ofstream(path, std::ios::binary).write(c.content, c.length);
+    } else {
+      Magick::Image(Magick::Geometry(2, 1), Magick::Color("white")).write(path);
+    }
+    testing::internal::CaptureStderr();
+    const std::vector<Magick::Image> images =
+        LoadImageAndScaleImage(path.c_str(), 128, 64);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(images.size(), 1u) << err;
+    EXPECT_EQ(images[0].columns(), 128u);
+    EXPECT_GT(images[0].pixelColor(10, 10).greenQuantum(), 60000);
+  }
+}
+
+// Other content is refused before any decoder sees it: some would open the
+// files it names (an SVG's image, as root) or start a program (PostScript).
+TEST_F(LoadImageTest, ContentOfNoPictureFormatIsRefused) {
+  const std::string elsewhere = dir_ + "/elsewhere.ppm";
+  std::ofstream(elsewhere, std::ios::binary)
+      << "P6\n2 1\n255\n" << std::string(6, '\xff');
+  const std::string cases[] = {
+      "<?xml version=\"1.0\"?>\n<svg width=\"8\" height=\"8\" "
+      "xmlns=\"http://www.w3.org/2000/svg\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><image width=\"8\" "
+      "height=\"8\" xlink:href=\"" + elsewhere + "\"/></svg>\n",
+      "viewbox 0 0 8 8\nimage over 0,0 8,8 '" + elsewhere + "'\n",
+      "%!PS-Adobe-3.0\n1 0 0 setrgbcolor 0 0 8 8 rectfill showpage\n",
+      "RIFF\x10\0\0\0WAVEfmt ",
+  };
+  for (const std::string &content : cases) {
+    SCOPED_TRACE(content.substr(0, 20));
+    const std::string path = dir_ + "/splash.png";
+    std::ofstream(path, std::ios::binary) << content;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadImageAndScaleImage(path.c_str(), 128, 64).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path + ": not a PNG, GIF, JPEG, BMP, PNM or WebP picture\n");
+  }
+}
+
 // The stop request is asked while GraphicsMagick works: once it answers
 // true the load ends with no picture.
 int g_stop_polls = 0;
