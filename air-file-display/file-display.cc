@@ -184,7 +184,8 @@ int FileDisplayMain(int argc, char **argv) {
       std::cerr << "Error: Could not read " << co2_path << std::endl;
     }
     ShowScreen(&frames, pm10, pm25, pm1, co2);
-    sleep(kCycleSeconds);
+    // A stop that came while the cycle read and drew ends it here at once.
+    station::SleepWhileRunning(kCycleSeconds, running);
   }
   matrix->Clear();  // The frame on the panel.
   delete matrix;

@@ -1,5 +1,6 @@
 #include "stop-signal.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <string.h>
 
@@ -7,6 +8,13 @@ namespace station {
 
 namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t StopSignalSet() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  for (int signal_number : kStopSignals) sigaddset(&stop, signal_number);
+  return stop;
+}
 }  // namespace
 
 void CatchStopSignals(void (*handler)(int)) {
@@ -20,12 +28,21 @@ void CatchStopSignals(void (*handler)(int)) {
   }
 }
 
+void SleepWhileRunning(int seconds, const std::atomic<bool> &running) {
+  const sigset_t stop = StopSignalSet();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &stop, &previous);
+  if (running) {
+    const struct timespec wait = {seconds, 0};
+    ppoll(nullptr, 0, &wait, &previous);  // Back at once on a stop.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void IgnoreClosedOutput() { signal(SIGPIPE, SIG_IGN); }
 
 StopSignalsToMainThread::StopSignalsToMainThread() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  for (int signal_number : kStopSignals) sigaddset(&stop, signal_number);
+  const sigset_t stop = StopSignalSet();
   pthread_sigmask(SIG_BLOCK, &stop, &previous_);
 }
 

@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace station {
 
 // Installs `handler` for SIGINT, SIGTERM and SIGHUP (a closed terminal stops
@@ -13,6 +15,12 @@ namespace station {
 // when a stop arrives fails with EINTR, so the program's loop sees the stop
 // instead of waiting on.
 void CatchStopSignals(void (*handler)(int));
+
+// Sleeps `seconds` in one wait, which a stop signal ends early; returns at
+// once when `running` is already false. A stop that lands just before the
+// wait still ends it: the stop signals stay blocked from the test of
+// `running` until the wait itself lets them in.
+void SleepWhileRunning(int seconds, const std::atomic<bool> &running);
 
 // Ignores SIGPIPE: output to a closed stdout fails and is lost, and never
 // kills a program with its picture lit. The first thing a program does,

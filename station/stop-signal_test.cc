@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -76,6 +77,26 @@ TEST(StopSignals, EndABlockedOpen) {
       return caught == signal_number ? 0 : 5;
     });
     EXPECT_TRUE(end.ended) << "the open went on after the signal";
+    EXPECT_EQ(0, end.code);
+    EXPECT_EQ(0, end.signal);
+  }
+}
+
+std::atomic<bool> running(true);
+void StopRunning(int) { running = false; }
+
+// The cycle's sleep: a stop during it ends it; a stop that came while the
+// program was busy before it (its handler already ran) ends it at once.
+TEST(StopSignals, EndTheSleepBetweenCycles) {
+  for (bool stop_before : {false, true}) {
+    SCOPED_TRACE(stop_before ? "stop before the sleep" : "stop during it");
+    const ChildEnd end = RunChild(stop_before ? 0 : SIGTERM, [&] {
+      station::CatchStopSignals(StopRunning);
+      if (stop_before) raise(SIGTERM);
+      station::SleepWhileRunning(10, running);
+      return running ? 3 : 0;
+    });
+    EXPECT_TRUE(end.ended) << "the sleep went on after the stop";
     EXPECT_EQ(0, end.code);
     EXPECT_EQ(0, end.signal);
   }
