@@ -481,7 +481,9 @@ class Font(_Closing):
     """A BDF font, loaded from a file.
 
     Raises OSError when the file cannot be opened, MatrixError when it is
-    not a regular file or the library finds no glyphs in it. A context manager; close() frees it.
+    not a regular file or not a BDF font the library can read (a font
+    without glyphs loads and draws nothing). A context manager; close()
+    frees it.
     """
 
     def __init__(self, path: Union[str, "os.PathLike[str]"]):
