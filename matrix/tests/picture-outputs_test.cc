@@ -66,6 +66,31 @@ TEST(EmulatorOutputsTest, PngShowsThePanelScaledAndTheDarkFrameAtExit) {
   EXPECT_NE(access((png + ".tmp").c_str(), F_OK), 0);
 }
 
+// A process that ends with its matrix still showing leaves its last whole
+// refresh as the picture. That refresh's last pulse is still lit when the
+// refresh thread sleeps at its end; counted in full, white stays white on
+// every row.
+TEST(EmulatorOutputsTest, PictureAtExitWithTheMatrixShowingHoldsItsLastPulse) {
+  TempDir dir;
+  const std::string png = dir.path() + "/panel.png";
+  for (int run = 0; run < 3; ++run) {
+    OnOwnBoard("refresh=50,png=" + png, [&](TestBoard &) {
+      RGBMatrix::Options o = SmallOptions();
+      o.pwm_bits = 11;
+      RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+      CHILD_EXPECT(matrix != nullptr);
+      matrix->Fill(255, 255, 255);
+      CHILD_EXPECT(WaitRefreshes(3));
+      return true;  // Exits with the matrix showing.
+    });
+    Png p;
+    ASSERT_TRUE(ReadPng(png, &p));
+    int off = 0;
+    for (uint8_t v : p.rgb) off += v != 255;
+    EXPECT_EQ(off, 0) << "run " << run << ": channels not at 255";
+  }
+}
+
 TEST(EmulatorOutputsTest, TerminalPreviewDrawsTwoRowsPerCellInTrueColour) {
   TempDir dir;
   const std::string tty = dir.path() + "/tty";

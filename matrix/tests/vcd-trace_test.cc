@@ -146,7 +146,7 @@ TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
   }
   ASSERT_TRUE(std::getline(in, line) && line == "$end");
   uint64_t now = 0, oe_low_since = 0;
-  int strobes = 0;
+  int strobes = 0, pulses = 0;
   std::set<uint64_t> pulse_lengths;
   std::map<int, int> level;
   while (std::getline(in, line)) {
@@ -164,11 +164,16 @@ TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
     level[pin] = value;
     if (pin == 4 && value) ++strobes;
     if (pin == 18 && !value) oe_low_since = now;
-    if (pin == 18 && value && oe_low_since) pulse_lengths.insert(now - oe_low_since);
+    if (pin == 18 && value && oe_low_since) {
+      pulse_lengths.insert(now - oe_low_since);
+      ++pulses;
+    }
   }
-  // 8 double rows x 11 planes in the one refresh traced (and the start of
-  // the next: the trace ends at the boundary).
+  // 8 double rows x 11 planes in the one refresh traced, each pulse whole:
+  // the trace ends after the last one, with output enable high again.
   EXPECT_EQ(strobes, 8 * 11);
+  EXPECT_EQ(pulses, 8 * 11);
+  EXPECT_EQ(level[18], 1);
   std::set<uint64_t> expected;
   for (int p = 0; p < 11; ++p) expected.insert(128u << p);  // 64 ns ticks.
   EXPECT_EQ(pulse_lengths, expected);

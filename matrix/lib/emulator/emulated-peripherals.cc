@@ -135,6 +135,18 @@ void EmulatedPeripherals::RunEvents() {
   }
 }
 
+void EmulatedPeripherals::EndPulseInProgress() {
+  // A pulse is a few FIFO words, two events each; the bound only guards
+  // against a channel that would never stop by itself.
+  constexpr int kMostEvents = 4 * EmulatedPwm::kFifoWords;
+  for (int i = 0; i < kMostEvents && clock_.next_event() != VirtualClock::kNever;
+       ++i) {
+    if (clock_.next_event() > clock_.now())
+      clock_.Advance(clock_.next_event() - clock_.now());
+    RunEvents();
+  }
+}
+
 void EmulatedPeripherals::AttachPanel(const PanelWiring &wiring) {
   Inside inside(&lock_);
   if (panel_.load(std::memory_order_relaxed)) return;  // Wired once.
@@ -160,9 +172,13 @@ bool EmulatedPeripherals::RefreshBoundary() {
   VirtualPanel *const panel = panel_.load(std::memory_order_relaxed);
   if (panel) panel->EndRefresh(clock_.now());
   // The trace holds set-up and the first vcdframes refreshes.
+  // The last pulse is still lit at the boundary (the next refresh waits for
+  // it); the trace ends once it is over.
   if (settings_.vcd_frames > 0 &&
-      refreshes_ == static_cast<uint64_t>(settings_.vcd_frames))
+      refreshes_ == static_cast<uint64_t>(settings_.vcd_frames)) {
+    EndPulseInProgress();
     vcd_.Close();
+  }
   return !finished_;
 }
 
@@ -183,6 +199,7 @@ void EmulatedPeripherals::Finish() {
     Inside inside(&lock_);
     if (finished_) return;
     finished_ = true;
+    EndPulseInProgress();
     VirtualPanel *const panel = panel_.load(std::memory_order_relaxed);
     if (panel) panel->CompleteLastRefresh(clock_.now());
     vcd_.Close();

@@ -97,6 +97,9 @@ class EmulatedPeripherals {
     if (clock_.Advance(kAccessNanos)) RunEvents();
   }
   void RunEvents();
+  // Runs the output-enable pulse in progress to its end (virtual time moves
+  // on to it), so that a trace or picture closed now holds all its light.
+  void EndPulseInProgress();
   void UpdateLevels(uint64_t at);
   bool RefreshBoundary();  // Under the lock; false once finished.
   void AfterRefresh();     // Outside the lock: pictures and pacing.
