@@ -66,6 +66,10 @@ TEST(EmulatorOutputsTest, PngShowsThePanelScaledAndTheDarkFrameAtExit) {
   EXPECT_NE(access((png + ".tmp").c_str(), F_OK), 0);
 }
 
+// The matrix a child ends with, still showing: reachable, so the leak
+// checker has nothing to report.
+RGBMatrix *g_showing_at_exit = nullptr;
+
 // A process that ends with its matrix still showing leaves its last whole
 // refresh as the picture. That refresh's last pulse is still lit when the
 // refresh thread sleeps at its end; counted in full, white stays white on
@@ -81,7 +85,8 @@ TEST(EmulatorOutputsTest, PictureAtExitWithTheMatrixShowingHoldsItsLastPulse) {
       CHILD_EXPECT(matrix != nullptr);
       matrix->Fill(255, 255, 255);
       CHILD_EXPECT(WaitRefreshes(3));
-      return true;  // Exits with the matrix showing.
+      g_showing_at_exit = matrix;  // Exits with the matrix showing.
+      return true;
     });
     Png p;
     ASSERT_TRUE(ReadPng(png, &p));
