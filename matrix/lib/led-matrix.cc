@@ -311,7 +311,8 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
     return NULL;
   }
   // A multiplex mapper divides the rows; what it leaves must still be a
-  // panel the frames can be laid out for (an even number, at least 4).
+  // panel the frames can be laid out for (an even number, at least 4). The
+  // mapper records this size, as it does again when the matrix is made.
   if (options.multiplexing > 0) {
     const internal::MultiplexMapper *mapper =
         internal::GetRegisteredMultiplexMappers()[options.multiplexing - 1];

@@ -171,9 +171,9 @@ bool EmulatedPeripherals::RefreshBoundary() {
   ++refreshes_;
   VirtualPanel *const panel = panel_.load(std::memory_order_relaxed);
   if (panel) panel->EndRefresh(clock_.now());
-  // The trace holds set-up and the first vcdframes refreshes.
-  // The last pulse is still lit at the boundary (the next refresh waits for
-  // it); the trace ends once it is over.
+  // The trace holds set-up and the first vcdframes refreshes. The last
+  // pulse is still lit at the boundary (the next refresh waits for it): the
+  // trace ends once it is over.
   if (settings_.vcd_frames > 0 &&
       refreshes_ == static_cast<uint64_t>(settings_.vcd_frames)) {
     EndPulseInProgress();
