@@ -137,10 +137,15 @@ void BM_StreamReplay_Baseline(benchmark::State &state) {
 // bytes. Its ratio to read() is printed to show how close replay comes to
 // it; it has no target.
 void BM_StreamReadThenCopy(benchmark::State &state) {
+  const RecordedStream &stream = Stream();
+  stream.playback()->Clear();
   const char *frame;
   size_t len;
-  Stream().playback()->Serialize(&frame, &len);
+  stream.playback()->Serialize(&frame, &len);
   ReadRecordedFile(state, const_cast<char *>(frame));
+  if (!stream.PlayedToTheEnd()) {
+    state.SkipWithError("the frame holds no copy of the last recorded one");
+  }
   state.counters["report_ratio"] = 1;
 }
 
