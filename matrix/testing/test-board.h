@@ -31,8 +31,9 @@ class TestBoard {
   // refresh=0 unless the settings say otherwise: tests wait for refreshes,
   // not for the pacing of a dashboard.
   explicit TestBoard(const std::string &settings = "", int outputs = kNoOutputs) {
-    std::string all = "refresh=0";
-    if (!settings.empty()) all += "," + settings;
+    const bool paced = ("," + settings).find(",refresh=") != std::string::npos;
+    std::string all = paced ? settings : "refresh=0";
+    if (!paced && !settings.empty()) all += "," + settings;
     if (outputs != kNoOutputs) {
       char dir[] = "/tmp/test-board-XXXXXX";
       if (!mkdtemp(dir)) return;

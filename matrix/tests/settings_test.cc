@@ -74,6 +74,12 @@ TEST(EmulatorSettingsTest, BadSettingsAreErrorsNamingThem) {
       {"vcdframes=some", "vcdframes=some is not a number"},
       {"png=", "setting 'png' needs a value"},
       {"root", "setting 'root' needs a value"},
+      {"png=/tmp/a.png,board=pi2,png=/tmp/b.png", "setting 'png' is given twice"},
+      {"terminal,terminal=/dev/pts/1", "setting 'terminal' is given twice"},
+      {"refresh=50,refresh=50", "setting 'refresh' is given twice"},
+      {"scale=4", "scale= sizes the picture of png=, which is not given"},
+      {"vcdframes=0,png=/tmp/p.png",
+       "vcdframes= cuts the trace of vcd=, which is not given"},
   };
   for (const auto &c : kCases) {
     Settings s;

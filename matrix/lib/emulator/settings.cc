@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <set>
+
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
@@ -33,6 +35,7 @@ bool ParseSettings(const std::string &text, Settings *settings,
                    std::string *error) {
   *settings = Settings();
   if (text.empty() || text == "1") return true;
+  std::set<std::string> given;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -48,6 +51,10 @@ bool ParseSettings(const std::string &text, Settings *settings,
       return Fail(error, "setting '" + key + "' needs a value (" + key +
                              "=...); settings: " + kKnown);
     };
+    // A second value would silently win over the first one: which one was
+    // meant is not for the board to guess.
+    if (!given.insert(key).second)
+      return Fail(error, "setting '" + key + "' is given twice");
     if (key == "terminal") {
       settings->terminal = true;
       if (has_value) {
@@ -100,6 +107,11 @@ bool ParseSettings(const std::string &text, Settings *settings,
                                " is not a rate in 1..10000 Hz (0: unpaced)");
     }
   }
+  // Settings of an output that is not asked for would do nothing.
+  if (given.count("scale") && settings->png_path.empty())
+    return Fail(error, "scale= sizes the picture of png=, which is not given");
+  if (given.count("vcdframes") && settings->vcd_path.empty())
+    return Fail(error, "vcdframes= cuts the trace of vcd=, which is not given");
   return true;
 }
 
