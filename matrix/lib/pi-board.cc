@@ -43,6 +43,8 @@ RaspberryPiModel ModelFromRevision(uint32_t revision) {
 }
 
 RaspberryPiModel DetermineRaspberryModel() {
+  // The board that failed has given its reason; there is nothing to read.
+  if (internal::SystemRoot() == internal::kNoSystemRoot) return PI_MODEL_3;
   uint32_t revision = ReadRevisionFromProcCpuinfo();
   if (revision == 0) revision = ReadRevisionFromDeviceTree();
   if (revision == 0) {

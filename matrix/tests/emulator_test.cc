@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,10 +29,23 @@ TEST(EmulatorStartTest, InvalidSettingsFailTheMatrixWithTheReason) {
   EXPECT_EXIT(
       {
         setenv("RGB_MATRIX_EMULATOR", "board=pi3,colour=red", 1);
+        // What it says goes to a file first, then to the death test's stderr.
+        FILE *said_file = tmpfile();
+        const int death_test_stderr = dup(2);
+        if (!said_file || dup2(fileno(said_file), 2) < 0) exit(2);
         RGBMatrix::Options o;
-        RuntimeOptions rt;
+        RuntimeOptions rt;  // Its defaults ask for the board's model.
         rt.drop_privileges = 0;
-        exit(RGBMatrix::CreateFromOptions(o, rt) == nullptr ? 0 : 1);
+        const bool failed = RGBMatrix::CreateFromOptions(o, rt) == nullptr;
+        dup2(death_test_stderr, 2);
+        std::string said(4096, '\0');
+        said.resize(pread(fileno(said_file), &said[0], said.size(), 0));
+        fputs(said.c_str(), stderr);
+        // The reason alone: no board detection runs on the board that failed.
+        exit(failed && said.find("Could not determine Pi model") == std::string::npos &&
+                     said.find("Failed to read revision") == std::string::npos
+                 ? 0
+                 : 1);
       },
       ::testing::ExitedWithCode(0),
       "RGB_MATRIX_EMULATOR: unknown setting 'colour=red'");
@@ -78,15 +92,25 @@ TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
   ASSERT_EQ(symlink("/sys", (sys_link + "/sys").c_str()), 0);
   const struct {
     std::string root, kernel_dir;
-  } kRefused[] = {{"/", "//proc"},
-                  {proc_link, proc_link + "/proc"},
-                  {sys_link, sys_link + "/sys"}};
+    const char *host_dir;  // The kernel's directory the case relies on.
+    long magic;
+  } kRefused[] = {{"/", "//proc", "/proc", 0x9fa0},
+                  {proc_link, proc_link + "/proc", "/proc", 0x9fa0},
+                  {sys_link, sys_link + "/sys", "/sys", 0x62656572}};
+  std::string skipped;
   // Under qemu-user the sysroot's own empty /proc stands in for the host's
   // at "/proc": only the roots that reach the kernel's through a link show.
   const bool under_qemu = getenv("STATION_RUN_PREFIX") &&
                           *getenv("STATION_RUN_PREFIX");
   for (const auto &c : kRefused) {
     if (under_qemu && c.root == "/") continue;
+    // A minimal root may have no procfs or sysfs mounted: a link to it
+    // reaches no kernel's files, and nothing is there to refuse.
+    struct statfs fs;
+    if (statfs(c.host_dir, &fs) != 0 || static_cast<long>(fs.f_type) != c.magic) {
+      skipped += " " + c.root + " (" + c.host_dir + " is not the kernel's here)";
+      continue;
+    }
     std::string escaped;  // The message is matched as a regular expression.
     for (char ch : c.root + " refused: " + c.kernel_dir) {
       if (!isalnum(static_cast<unsigned char>(ch)) && ch != ' ') escaped += '\\';
@@ -98,6 +122,7 @@ TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
         << c.root;
   }
   EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
+  if (!skipped.empty()) GTEST_SKIP() << "cases skipped:" << skipped;
 }
 
 }  // namespace

@@ -31,10 +31,6 @@ bool g_emulated_registers = false;
 namespace emulator {
 
 namespace {
-// A path that can't exist: the root of a board whose settings are invalid,
-// so that nothing is read from or written to the host's files.
-constexpr char kNoRoot[] = "/dev/null/no-emulated-board";
-
 struct Process {
   std::once_flag started;
   std::atomic<bool> api_selected{false};
@@ -166,7 +162,7 @@ bool Selected() {
 
 std::string DefaultSystemRoot() {
   if (!Selected()) return "";
-  return EnsureStarted() ? State().root : kNoRoot;
+  return EnsureStarted() ? State().root : kNoSystemRoot;
 }
 
 uint32_t *MapBlock(off_t block_offset) {
