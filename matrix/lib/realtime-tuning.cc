@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "file-readers.h"
@@ -13,10 +14,33 @@ namespace rgb_matrix {
 namespace internal {
 
 namespace {
+bool OnKernelFileSystem(const struct statfs &fs) {
+  const long type = static_cast<long>(fs.f_type);
+  return type == 0x9fa0 /* procfs */ || type == 0x62656572 /* sysfs */;
+}
+
 // Opens without creating: a file that is not there is silently skipped.
+// Under a stand-in root (emulated board, tests) a path that leads into the
+// kernel's own files through a link anywhere on the way is the host's
+// setting, and is not written; checked by path (for the message) and on the
+// opened file (the link may change in between).
 void WriteTo(const char *filename, const char *str) {
-  const int fd = open(SystemPath(filename).c_str(), O_WRONLY);
+  const std::string path = SystemPath(filename);
+  const bool stand_in = !SystemRoot().empty();
+  struct statfs fs;
+  if (stand_in && statfs(path.c_str(), &fs) == 0 && OnKernelFileSystem(fs)) {
+    fprintf(stderr,
+            "Start-up tuning: %s leads to the kernel's own settings, not "
+            "those of the board's root; not written\n",
+            path.c_str());
+    return;
+  }
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
+  if (stand_in && (fstatfs(fd, &fs) != 0 || OnKernelFileSystem(fs))) {
+    close(fd);
+    return;
+  }
   const ssize_t written = write(fd, str, strlen(str));
   (void)written;  // A setting that can't be written is skipped like a file.
   close(fd);
