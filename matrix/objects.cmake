@@ -8,7 +8,7 @@ function(station_relocatable_object target source)
   set(parts ${target}-parts)
   add_library(${parts} OBJECT ${source})
   target_include_directories(${parts} PRIVATE
-    ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/lib)
+    ${CMAKE_CURRENT_SOURCE_DIR}/include)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}.o)
   # The compiler driver runs the toolchain's own linker, also when cross
   # compiling; -nostdlib keeps start files and libraries out.
@@ -32,6 +32,6 @@ function(station_link_object test_target object_target)
 endfunction()
 
 station_relocatable_object(stream-object
-  ${CMAKE_CURRENT_SOURCE_DIR}/lib/content-streamer.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/lib/stream/content-streamer.cc)
 station_relocatable_object(c-binding-object
-  ${CMAKE_CURRENT_SOURCE_DIR}/lib/led-matrix-c.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/lib/c-api/led-matrix-c.cc)
