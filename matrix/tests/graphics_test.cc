@@ -248,6 +248,63 @@ TEST(DrawCircle, SetsTheMidpointOutline) {
   EXPECT_EQ(8u, centre.calls.size());
 }
 
+// Beyond radius 2 the error term decides when x steps in: the outlines of
+// radii 3, 4 and 5, drawn by hand, centred in the box.
+TEST(DrawCircle, DrawsTheOutlinesOfLargerRadii) {
+  struct Case {
+    int radius;
+    std::vector<std::string> picture;
+  };
+  const Case cases[] = {
+      {3,
+       {"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.",
+        "..###.."}},
+      {4,
+       {"...###...", "..#...#..", ".#.....#.", "#.......#", "#.......#",
+        "#.......#", ".#.....#.", "..#...#..", "...###..."}},
+      {5,
+       {"...#####...", "..#.....#..", ".#.......#.", "#.........#",
+        "#.........#", "#.........#", "#.........#", "#.........#",
+        ".#.......#.", "..#.....#..", "...#####..."}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.radius);
+    RecordingCanvas canvas(20, 20);
+    DrawCircle(&canvas, 10, 9, c.radius, kRed);
+    const int side = 2 * c.radius + 1;
+    EXPECT_EQ(c.picture,
+              canvas.Picture(10 - c.radius, 9 - c.radius, side, side));
+    EXPECT_EQ(canvas.Positions(),
+              canvas.PositionsOf(255, 0, 0));  // All in the colour given.
+  }
+}
+
+// The outline at every radius up to 40: in the octant from (r, 0) to the
+// diagonal, y grows by one per pixel and x keeps its value from the row
+// before while (x - 1)^2 + y^2 <= r^2 - r, else steps in by one (what the
+// error term 1 - r and its two increments amount to); the other seven
+// octants are its mirror images.
+TEST(DrawCircle, StepsInWhereTheMidpointRuleSays) {
+  for (int radius = 0; radius <= 40; ++radius) {
+    SCOPED_TRACE(testing::Message() << "radius " << radius);
+    Positions expected;
+    int x = radius;
+    for (int y = 0; y <= x; ++y) {
+      if (y > 0 && (x - 1) * (x - 1) + y * y > radius * radius - radius) --x;
+      if (y > x) break;
+      for (int sx : {-1, 1}) {
+        for (int sy : {-1, 1}) {
+          expected.insert({50 + sx * x, 50 + sy * y});
+          expected.insert({50 + sx * y, 50 + sy * x});
+        }
+      }
+    }
+    RecordingCanvas canvas(101, 101);
+    DrawCircle(&canvas, 50, 50, radius, kRed);
+    EXPECT_EQ(expected, canvas.Positions());
+  }
+}
+
 TEST(DrawLine, StepsAlongTheLongerAxisIncludingBothEnds) {
   struct Case {
     int x0, y0, x1, y1;
