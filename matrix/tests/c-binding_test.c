@@ -133,6 +133,125 @@ static void RuntimeOptionsWrittenBack(void) {
   led_matrix_delete(matrix);
 }
 
+/* The matrix options other than their defaults that the two tests below
+ * set, as the record holds them afterwards. */
+static void CheckOtherOptions(const struct RGBLedMatrixOptions *opts) {
+  CHECK_STR(opts->hardware_mapping, "classic");
+  CHECK_INT(opts->rows, 16);
+  CHECK_INT(opts->cols, 64);
+  CHECK_INT(opts->chain_length, 2);
+  CHECK_INT(opts->parallel, 2);
+  CHECK_INT(opts->pwm_bits, 7);
+  CHECK_INT(opts->pwm_lsb_nanoseconds, 200);
+  CHECK_INT(opts->pwm_dither_bits, 1);
+  CHECK_INT(opts->brightness, 60);
+  CHECK_INT(opts->scan_mode, 1);
+  CHECK_INT(opts->row_address_type, 2);
+  CHECK_INT(opts->multiplexing, 1);
+  CHECK_INT(opts->disable_hardware_pulsing, true);
+  CHECK_INT(opts->show_refresh_rate, true);
+  CHECK_INT(opts->inverse_colors, true);
+  CHECK_STR(opts->led_rgb_sequence, "BGR");
+  CHECK_STR(opts->pixel_mapper_config, "Rotate:90");
+  CHECK_STR(opts->panel_type, "FM6126A");
+  CHECK_INT(opts->limit_refresh_rate_hz, 50);
+}
+
+/* 2 x 64 wide, 2 x 16 high, turned a quarter: 32 x 128. With daemon
+ * negative no refresh runs yet, so no frame is shown: a new one tells. */
+static void CheckOtherMatrix(struct RGBLedMatrix *matrix) {
+  if (matrix == NULL) return;
+  int w = -1, h = -1;
+  led_canvas_get_size(led_matrix_create_offscreen_canvas(matrix), &w, &h);
+  CHECK_INT(w, 32);
+  CHECK_INT(h, 128);
+  CHECK_INT(led_matrix_get_brightness(matrix), 60);
+}
+
+/* Every field of both records set to a value other than its default, each
+ * one the library accepts together with the others: each is taken (not left
+ * at the default) and written back as given. */
+static void EveryFieldTakenAndWrittenBack(void) {
+  struct RGBLedMatrixOptions opts;
+  memset(&opts, 0, sizeof(opts));
+  opts.hardware_mapping = "classic"; /* Three chains. */
+  opts.rows = 16;
+  opts.cols = 64;
+  opts.chain_length = 2;
+  opts.parallel = 2;
+  opts.pwm_bits = 7;
+  opts.pwm_lsb_nanoseconds = 200;
+  opts.pwm_dither_bits = 1;
+  opts.brightness = 60;
+  opts.scan_mode = 1;
+  opts.row_address_type = 2;
+  opts.multiplexing = 1;
+  opts.disable_hardware_pulsing = true;
+  opts.show_refresh_rate = true;
+  opts.inverse_colors = true;
+  opts.led_rgb_sequence = "BGR";
+  opts.pixel_mapper_config = "Rotate:90";
+  opts.panel_type = "FM6126A";
+  opts.limit_refresh_rate_hz = 50;
+  struct RGBLedRuntimeOptions rt;
+  memset(&rt, 0, sizeof(rt));
+  rt.gpio_slowdown = 3;
+  rt.daemon = -1;
+  rt.drop_privileges = -1; /* This child keeps root. */
+  rt.drop_priv_user = "nobody";
+  rt.drop_priv_group = "nogroup";
+  struct RGBLedMatrix *matrix =
+      led_matrix_create_from_options_and_rt_options(&opts, &rt);
+  CHECK(matrix != NULL);
+  CheckOtherOptions(&opts);
+  CHECK_INT(rt.gpio_slowdown, 3);
+  CHECK_INT(rt.daemon, -1);
+  CHECK_INT(rt.drop_privileges, -1);
+  CHECK_INT(rt.do_gpio_init, true);
+  CHECK_STR(rt.drop_priv_user, "nobody");
+  CHECK_STR(rt.drop_priv_group, "nogroup");
+  CheckOtherMatrix(matrix);
+  led_matrix_delete(matrix);
+}
+
+/* The same values given as flags to a zeroed record: the record holds each
+ * afterwards. */
+static void EveryFlagWrittenBack(void) {
+  char *args[] = {"prog",
+                  "--led-gpio-mapping=classic",
+                  "--led-rows=16",
+                  "--led-cols=64",
+                  "--led-chain=2",
+                  "--led-parallel=2",
+                  "--led-pwm-bits=7",
+                  "--led-pwm-lsb-nanoseconds=200",
+                  "--led-pwm-dither-bits=1",
+                  "--led-brightness=60",
+                  "--led-scan-mode=1",
+                  "--led-row-addr-type=2",
+                  "--led-multiplexing=1",
+                  "--led-no-hardware-pulse",
+                  "--led-show-refresh",
+                  "--led-inverse",
+                  "--led-rgb-sequence=BGR",
+                  "--led-pixel-mapper=Rotate:90",
+                  "--led-panel-type=FM6126A",
+                  "--led-limit-refresh=50",
+                  "--led-no-drop-privs",
+                  NULL};
+  int argc = (int)(sizeof(args) / sizeof(args[0])) - 1;
+  char **argv = args;
+  struct RGBLedMatrixOptions opts;
+  memset(&opts, 0, sizeof(opts));
+  struct RGBLedMatrix *matrix =
+      led_matrix_create_from_options(&opts, &argc, &argv);
+  CHECK(matrix != NULL);
+  CHECK_INT(argc, 1);
+  CheckOtherOptions(&opts);
+  if (matrix != NULL) CheckCanvasSize(matrix, 32, 128);  /* Refresh runs. */
+  led_matrix_delete(matrix);
+}
+
 /* A record the library refuses is still written back. */
 static void RefusedOptionsWrittenBack(void) {
   struct RGBLedRuntimeOptions rt;
@@ -353,6 +472,8 @@ static const struct {
     {"AllDefaults", AllDefaults},
     {"OptionsWrittenBack", OptionsWrittenBack},
     {"RuntimeOptionsWrittenBack", RuntimeOptionsWrittenBack},
+    {"EveryFieldTakenAndWrittenBack", EveryFieldTakenAndWrittenBack},
+    {"EveryFlagWrittenBack", EveryFlagWrittenBack},
     {"RefusedOptionsWrittenBack", RefusedOptionsWrittenBack},
     {"CreateByGeometry", CreateByGeometry},
     {"FlagsRemovedFromArgv", FlagsRemovedFromArgv},
