@@ -103,6 +103,65 @@ print(repr({{n: getattr(record, n) for n, _ in record._fields_}}))
         assert ours[name] == value, name
 
 
+# Every matrix option other than its default, all of them accepted
+# together: a 2 x 2 arrangement of 64 x 16 panels turned a quarter.
+OTHER_OPTIONS = dict(
+    hardware_mapping="classic", rows=16, cols=64, chain_length=2, parallel=2,
+    pwm_bits=7, pwm_lsb_nanoseconds=200, pwm_dither_bits=1, brightness=60,
+    scan_mode=1, row_address_type=2, multiplexing=1,
+    disable_hardware_pulsing=True, show_refresh_rate=True,
+    inverse_colors=True, led_rgb_sequence="BGR",
+    pixel_mapper_config="Rotate:90", panel_type="FM6126A",
+    limit_refresh_rate_hz=50)
+OTHER_RUNTIME = dict(gpio_slowdown=3, daemon=-1, drop_privileges=-1,
+                     drop_priv_user="nobody", drop_priv_group="nogroup")
+
+
+def test_every_option_other_than_its_default_is_taken_and_read_back(
+        tmp_path):
+    # Through Matrix, and through both C records as the package declares
+    # them. In a child of its own, whose standard output takes the refresh
+    # rate.
+    result = tmp_path / "result.json"
+    code = f"""
+import ctypes, dataclasses, json, sys
+sys.path.insert(0, {os.path.dirname(HERE)!r})
+import brizelpanel
+from brizelpanel import _native
+out = {{}}
+with brizelpanel.Matrix(drop_privileges=False, **{OTHER_OPTIONS!r}) as m:
+    out["options"] = dataclasses.asdict(m.options)
+    out["size"] = [m.width, m.height]
+def encoded(values):
+    return {{k: v.encode() if isinstance(v, str) else v
+            for k, v in values.items()}}
+def decoded(record):
+    return {{n: v.decode() if isinstance(v, bytes) else v
+            for n, v in ((n, getattr(record, n)) for n, _ in record._fields_)}}
+lib = _native.library()
+record = _native.RGBLedMatrixOptions(**encoded({OTHER_OPTIONS!r}))
+runtime = _native.RGBLedRuntimeOptions(**encoded({OTHER_RUNTIME!r}))
+handle = lib.led_matrix_create_from_options_and_rt_options(
+    ctypes.byref(record), ctypes.byref(runtime))
+out["made"] = bool(handle)
+out["record"], out["runtime"] = decoded(record), decoded(runtime)
+lib.led_matrix_delete(handle)
+with open({str(result)!r}, "w") as f:
+    json.dump(out, f)
+"""
+    done = subprocess.run(
+        [sys.executable, "-c", code], capture_output=True, text=True,
+        env=dict(os.environ, RGB_MATRIX_EMULATOR="1"), timeout=60)
+    assert done.returncode == 0, done.stderr
+    with open(result) as f:
+        out = json.load(f)
+    assert out["options"] == OTHER_OPTIONS
+    assert out["size"] == [32, 128]
+    assert out["made"]
+    assert out["record"] == OTHER_OPTIONS
+    assert out["runtime"] == dict(OTHER_RUNTIME, do_gpio_init=True)
+
+
 @pytest.mark.parametrize("case,message", [
     ({"argv": ["p", "--led-rows=16x"]}, "looks funny"),
     ({"argv": ["p", "--led-help"]}, "--led-rows=<rows>"),
