@@ -148,6 +148,30 @@ TEST(StationConnection, WaitsForTheWritersLockUpToATenthOfTheCycle) {
   writer.Exec("COMMIT;");
 }
 
+// How long a read waits for a lock that is never released before it fails:
+// a tenth of the cycle (no sooner, and not many times longer).
+TEST(StationConnection, GivesUpOnAHeldLockAfterATenthOfTheCycle) {
+  TempDir dir;
+  const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
+  station_testing::TestDatabase writer(path);
+  for (int cycle_seconds : {2, 10}) {
+    SCOPED_TRACE(testing::Message() << "cycle " << cycle_seconds << " s");
+    StationConnection reader(path, cycle_seconds);
+    ASSERT_TRUE(reader.Open());
+    ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(-1, NewestCo2(reader.get()));
+    const long waited_ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start)
+            .count());
+    writer.Exec("COMMIT;");
+    const long timeout_ms = cycle_seconds * 100;
+    EXPECT_GE(waited_ms, timeout_ms * 8 / 10);
+    EXPECT_LE(waited_ms, timeout_ms * 2 + 500);
+  }
+}
+
 // A value longer than the bound is not loaded: its read fails. substr() in
 // the query would still load the whole value first.
 TEST(StationConnection, RefusesValuesBeyondTheLengthBound) {
