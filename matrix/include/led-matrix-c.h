@@ -163,6 +163,30 @@ void draw_circle(struct LedCanvas *c, int xx, int y, int radius, uint8_t r,
 void draw_line(struct LedCanvas *c, int x0, int y0, int x1, int y1, uint8_t r,
                uint8_t g, uint8_t b);
 
+/* -- Checking a configuration before a matrix is made ------------------- */
+
+/* The name of GPIO mapping number `index` (from 0) in the library's table;
+ * NULL past the last. */
+const char *led_matrix_hardware_mapping_name(int index);
+
+/* Applies the --led-* flags among the argc arguments of argv (the program's
+ * name first) to the records as the create functions do, without making a
+ * matrix; argv stays as it was, and either record may be NULL. False when a
+ * flag is wrong or --led-help is among them: the messages and the flags'
+ * help then went to stderr. */
+bool led_matrix_parse_flags(struct RGBLedMatrixOptions *options,
+                            struct RGBLedRuntimeOptions *rt_options, int argc,
+                            char **argv);
+
+/* Whether the records (either may be NULL; zero fields keep the defaults)
+ * hold nothing that making a matrix refuses, stops the process for (a GPIO
+ * mapping not in the table, more parallel chains than the mapping has) or
+ * only warns of and does without (a panel type or a pixel mapper that does
+ * not exist or refuses its parameters). False after the library's message
+ * on stderr. Touches no hardware. */
+bool led_matrix_check_options(const struct RGBLedMatrixOptions *options,
+                              const struct RGBLedRuntimeOptions *rt_options);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

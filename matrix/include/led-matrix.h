@@ -165,6 +165,19 @@ void PrintMatrixFlags(FILE *out,
                       const RGBMatrix::Options &defaults = RGBMatrix::Options(),
                       const RuntimeOptions &rt_opt = RuntimeOptions());
 
+// For bindings that must refuse a choice before the library stops the
+// process for it: whether CreateFromOptions would get past the options
+// (the checks it refuses with, a GPIO mapping not in the table, more
+// parallel chains than the mapping has) and make them all as asked (a
+// panel type and pixel mappers that exist and take their parameters).
+// False after the library's message on stderr. Touches no hardware.
+bool CheckMatrixOptions(const RGBMatrix::Options &options,
+                        const RuntimeOptions &runtime_options);
+
+// The name of GPIO mapping number `index` (from 0) in the library's table;
+// NULL past the last.
+const char *HardwareMappingName(int index);
+
 }  // namespace rgb_matrix
 
 #endif  // RGBMATRIX_LED_MATRIX_H

@@ -38,3 +38,6 @@ add_test(NAME stream-object-references
 # What the C drawing functions draw, on c-binding-object.o.
 station_link_object(led-matrix-c_test c-binding-object)
 add_dependencies(led-matrix-c_test station-fonts)
+
+# The checks before a matrix is made, on c-binding-object.o.
+station_link_object(c-options-check_test c-binding-object)

@@ -103,24 +103,40 @@ void WriteBack(const RuntimeOptions &o, RGBLedRuntimeOptions *c) {
   c->drop_priv_group = o.drop_priv_group;
 }
 
-// The one routine behind every option-taking create function.
-RGBLedMatrix *led_matrix_create_from_options_optional_edit(
-    RGBLedMatrixOptions *opts, RGBLedRuntimeOptions *rt_opts, int *argc,
-    char ***argv, bool remove_consumed_flags) {
+// The records merged over the defaults, then the --led-* flags of argv (when
+// given) applied; false after the flags' messages and help on stderr.
+bool MergeAndParse(const RGBLedMatrixOptions *opts,
+                   const RGBLedRuntimeOptions *rt_opts, int *argc, char ***argv,
+                   bool remove_consumed_flags,
+                   RGBMatrix::Options *matrix_options,
+                   RuntimeOptions *runtime_options) {
   RGBMatrix::Options default_opts;
   RuntimeOptions default_rt;
   if (opts) MergeInto(*opts, &default_opts);
   if (rt_opts) MergeInto(*rt_opts, &default_rt);
 
-  RGBMatrix::Options matrix_options = default_opts;
-  RuntimeOptions runtime_options = default_rt;
+  *matrix_options = default_opts;
+  *runtime_options = default_rt;
   if (argc != NULL && argv != NULL) {
-    if (!rgb_matrix::ParseOptionsFromFlags(argc, argv, &matrix_options,
-                                           &runtime_options,
+    if (!rgb_matrix::ParseOptionsFromFlags(argc, argv, matrix_options,
+                                           runtime_options,
                                            remove_consumed_flags)) {
       rgb_matrix::PrintMatrixFlags(stderr, default_opts, default_rt);
-      return NULL;
+      return false;
     }
+  }
+  return true;
+}
+
+// The one routine behind every option-taking create function.
+RGBLedMatrix *led_matrix_create_from_options_optional_edit(
+    RGBLedMatrixOptions *opts, RGBLedRuntimeOptions *rt_opts, int *argc,
+    char ***argv, bool remove_consumed_flags) {
+  RGBMatrix::Options matrix_options;
+  RuntimeOptions runtime_options;
+  if (!MergeAndParse(opts, rt_opts, argc, argv, remove_consumed_flags,
+                     &matrix_options, &runtime_options)) {
+    return NULL;
   }
 
   if (opts) WriteBack(matrix_options, opts);
@@ -281,6 +297,42 @@ void draw_circle(LedCanvas *c, int xx, int y, int radius, uint8_t r, uint8_t g,
 void draw_line(LedCanvas *c, int x0, int y0, int x1, int y1, uint8_t r,
                uint8_t g, uint8_t b) {
   rgb_matrix::DrawLine(ToCanvas(c), x0, y0, x1, y1, rgb_matrix::Color(r, g, b));
+}
+
+}  // extern "C"
+
+// -- Checking a configuration before a matrix is made: what a binding needs
+// to refuse a choice before the library would stop the process for it.
+
+extern "C" {
+
+const char *led_matrix_hardware_mapping_name(int index) {
+  return rgb_matrix::HardwareMappingName(index);
+}
+
+bool led_matrix_parse_flags(RGBLedMatrixOptions *opts,
+                            RGBLedRuntimeOptions *rt_opts, int argc,
+                            char **argv) {
+  if (argv == NULL || argc < 1) return true;
+  RGBMatrix::Options matrix_options;
+  RuntimeOptions runtime_options;
+  // The parser works on copies, so the caller's array stays as it was.
+  if (!MergeAndParse(opts, rt_opts, &argc, &argv, false, &matrix_options,
+                     &runtime_options)) {
+    return false;
+  }
+  if (opts) WriteBack(matrix_options, opts);
+  if (rt_opts) WriteBack(runtime_options, rt_opts);
+  return true;
+}
+
+bool led_matrix_check_options(const RGBLedMatrixOptions *opts,
+                              const RGBLedRuntimeOptions *rt_opts) {
+  RGBMatrix::Options matrix_options;
+  RuntimeOptions runtime_options;
+  if (opts) MergeInto(*opts, &matrix_options);
+  if (rt_opts) MergeInto(*rt_opts, &runtime_options);
+  return rgb_matrix::CheckMatrixOptions(matrix_options, runtime_options);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "gpio-bits.h"
@@ -12,6 +13,19 @@
 #include "thread.h"
 
 namespace rgb_matrix {
+
+namespace internal {
+// The checks of CreateFromOptions that come before any hardware: false
+// after the message it fails with on stderr.
+bool OptionsUsable(const RGBMatrix::Options &options,
+                   const RuntimeOptions &runtime_options);
+// Finds each mapper of a pixel mapper list ("U-mapper;Rotate:90") in turn
+// and hands it to found: NULL for one FindPixelMapper refused (its message
+// printed). A stray parameter is reported and skipped.
+void ForEachNamedPixelMapper(
+    const char *pixel_mapper_config, int chain, int parallel,
+    const std::function<void(const PixelMapper *)> &found);
+}  // namespace internal
 
 class RGBMatrix::Impl {
  public:

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "fatal-assert.h"
@@ -204,34 +205,9 @@ bool RGBMatrix::Impl::ApplyPixelMapper(const PixelMapper *mapper) {
 
 bool RGBMatrix::Impl::ApplyNamedPixelMappers(const char *pixel_mapper_config,
                                              int chain, int parallel) {
-  if (pixel_mapper_config == NULL || *pixel_mapper_config == '\0') {
-    return true;
-  }
-  const std::string config(pixel_mapper_config);
-  size_t begin = 0;
-  while (begin <= config.size()) {
-    size_t end = config.find(';', begin);
-    if (end == std::string::npos) end = config.size();
-    const std::string segment = config.substr(begin, end - begin);
-    begin = end + 1;
-
-    const size_t colon = segment.find(':');
-    const std::string name = segment.substr(0, colon);
-    const bool has_parameter = colon != std::string::npos;
-    const std::string parameter =
-        has_parameter ? segment.substr(colon + 1) : std::string();
-    if (name.empty()) {
-      if (!parameter.empty()) {
-        fprintf(stderr, "Stray parameter ':%s' without mapper name ?\n",
-                parameter.c_str());
-      }
-      continue;
-    }
-    const PixelMapper *mapper =
-        FindPixelMapper(name.c_str(), chain, parallel,
-                        has_parameter ? parameter.c_str() : NULL);
-    ApplyPixelMapper(mapper);
-  }
+  internal::ForEachNamedPixelMapper(
+      pixel_mapper_config, chain, parallel,
+      [this](const PixelMapper *mapper) { ApplyPixelMapper(mapper); });
   return true;
 }
 
@@ -289,12 +265,13 @@ void RGBMatrix::Impl::OutputGPIO(uint64_t output_bits) {
 RGBMatrix::RGBMatrix(Impl *impl) : impl_(impl) {}
 RGBMatrix::~RGBMatrix() { delete impl_; }
 
-RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
-                                        const RuntimeOptions &runtime_options) {
+namespace internal {
+bool OptionsUsable(const RGBMatrix::Options &options,
+                   const RuntimeOptions &runtime_options) {
   std::string error;
   if (!options.Validate(&error)) {
     fprintf(stderr, "%s\n", error.c_str());
-    return NULL;
+    return false;
   }
   // Columns and chain length have no upper bound of their own; a product
   // past any real panel would overflow or exhaust memory.
@@ -308,7 +285,7 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
             "(at most %d in all).\n",
             options.rows, options.parallel, options.cols, options.chain_length,
             kMaxPanelPixels);
-    return NULL;
+    return false;
   }
   // A multiplex mapper divides the rows; what it leaves must still be a
   // panel the frames can be laid out for (an even number, at least 4). The
@@ -324,14 +301,50 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
               "%d physical rows; that needs to be an even number of at least "
               "4.\n",
               options.multiplexing, mapper->GetName(), options.rows, rows);
-      return NULL;
+      return false;
     }
   }
   if (static_cast<unsigned>(runtime_options.gpio_slowdown) > 5) {
     fprintf(stderr, "--led-slowdown-gpio=%d is outside usable range\n",
             runtime_options.gpio_slowdown);
-    return NULL;
+    return false;
   }
+  return true;
+}
+
+void ForEachNamedPixelMapper(
+    const char *pixel_mapper_config, int chain, int parallel,
+    const std::function<void(const PixelMapper *)> &found) {
+  if (pixel_mapper_config == NULL || *pixel_mapper_config == '\0') return;
+  const std::string config(pixel_mapper_config);
+  size_t begin = 0;
+  while (begin <= config.size()) {
+    size_t end = config.find(';', begin);
+    if (end == std::string::npos) end = config.size();
+    const std::string segment = config.substr(begin, end - begin);
+    begin = end + 1;
+
+    const size_t colon = segment.find(':');
+    const std::string name = segment.substr(0, colon);
+    const bool has_parameter = colon != std::string::npos;
+    const std::string parameter =
+        has_parameter ? segment.substr(colon + 1) : std::string();
+    if (name.empty()) {
+      if (!parameter.empty()) {
+        fprintf(stderr, "Stray parameter ':%s' without mapper name ?\n",
+                parameter.c_str());
+      }
+      continue;
+    }
+    found(FindPixelMapper(name.c_str(), chain, parallel,
+                          has_parameter ? parameter.c_str() : NULL));
+  }
+}
+}  // namespace internal
+
+RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
+                                        const RuntimeOptions &runtime_options) {
+  if (!internal::OptionsUsable(options, runtime_options)) return NULL;
 
   static GPIO io;  // Process-wide, shared by every matrix.
   // The board says why it has no registers: not a Raspberry Pi, emulator
@@ -357,6 +370,35 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
     return NULL;
   }
   return new RGBMatrix(impl);
+}
+
+bool CheckMatrixOptions(const RGBMatrix::Options &options,
+                        const RuntimeOptions &runtime_options) {
+  if (!internal::OptionsUsable(options, runtime_options)) return false;
+  const HardwareMapping *mapping =
+      Framebuffer::FindHardwareMapping(options.hardware_mapping);
+  if (mapping == NULL ||
+      !Framebuffer::DrivesParallelChains(*mapping, options.parallel)) {
+    return false;
+  }
+  if (Framebuffer::ChipOfPanelType(options.panel_type) ==
+      Framebuffer::kUnknownChip) {
+    return false;
+  }
+  bool mappers_found = true;
+  internal::ForEachNamedPixelMapper(
+      options.pixel_mapper_config, options.chain_length, options.parallel,
+      [&mappers_found](const PixelMapper *mapper) {
+        if (mapper == NULL) mappers_found = false;
+      });
+  return mappers_found;
+}
+
+const char *HardwareMappingName(int index) {
+  for (int i = 0; matrix_hardware_mappings[i].name; ++i) {
+    if (i == index) return matrix_hardware_mappings[i].name;
+  }
+  return NULL;
 }
 
 RGBMatrix *RGBMatrix::CreateFromFlags(int *argc, char ***argv,

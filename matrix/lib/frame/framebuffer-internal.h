@@ -68,6 +68,13 @@ class Framebuffer {
   // Selects the hardware mapping by name (case-insensitive); aborts with a
   // listing of the known names when there is none of that name.
   static void InitHardwareMapping(const char *named_hardware);
+  // The mapping of that name, its parallel chains counted; NULL after the
+  // listing of the known names on stderr when there is none.
+  static HardwareMapping *FindHardwareMapping(const char *named_hardware);
+  // Whether the mapping has pins for that many parallel chains; says on
+  // stderr why not (a framebuffer of more chains aborts with it).
+  static bool DrivesParallelChains(const HardwareMapping &mapping,
+                                   int parallel);
   static const HardwareMapping *hardware_mapping() { return hardware_mapping_; }
 
   // Once per process: reserves the pins, creates the row address setter and
@@ -77,6 +84,10 @@ class Framebuffer {
                        int dither_bits, int row_address_type);
   // Sends the configuration sequence that some driver chips need.
   static void InitializePanels(GPIO *io, const char *panel_type, int columns);
+  // The driver chip a panel type names; kUnknownChip after the typo message
+  // on stderr. NULL or empty: kNoChip.
+  enum PanelChip { kNoChip, kFM6126Chip, kFM6127Chip, kUnknownChip };
+  static PanelChip ChipOfPanelType(const char *panel_type);
 
   // Finds the colour letter in the sequence and returns the pin at its
   // position; aborts when the letter is missing.

@@ -119,15 +119,26 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
   output_made_by_init_gpio = true;
 }
 
+Framebuffer::PanelChip Framebuffer::ChipOfPanelType(const char *panel_type) {
+  if (panel_type == NULL || panel_type[0] == '\0') return kNoChip;
+  if (strncasecmp(panel_type, "fm6126", 6) == 0) return kFM6126Chip;
+  if (strncasecmp(panel_type, "fm6127", 6) == 0) return kFM6127Chip;
+  fprintf(stderr, "Unknown panel type '%s'; typo ?\n", panel_type);
+  return kUnknownChip;
+}
+
 void Framebuffer::InitializePanels(GPIO *io, const char *panel_type,
                                    int columns) {
-  if (panel_type == NULL || panel_type[0] == '\0') return;
-  if (strncasecmp(panel_type, "fm6126", 6) == 0) {
-    InitFM6126(io, *hardware_mapping_, columns);
-  } else if (strncasecmp(panel_type, "fm6127", 6) == 0) {
-    InitFM6127(io, *hardware_mapping_, columns);
-  } else {
-    fprintf(stderr, "Unknown panel type '%s'; typo ?\n", panel_type);
+  switch (ChipOfPanelType(panel_type)) {
+    case kFM6126Chip:
+      InitFM6126(io, *hardware_mapping_, columns);
+      break;
+    case kFM6127Chip:
+      InitFM6127(io, *hardware_mapping_, columns);
+      break;
+    case kNoChip:
+    case kUnknownChip:
+      break;
   }
 }
 

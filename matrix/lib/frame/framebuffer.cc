@@ -90,7 +90,7 @@ PixelDesignatorMap::PixelDesignatorMap(int width, int height,
 
 PixelDesignatorMap::~PixelDesignatorMap() { delete[] buffer_; }
 
-void Framebuffer::InitHardwareMapping(const char *named_hardware) {
+HardwareMapping *Framebuffer::FindHardwareMapping(const char *named_hardware) {
   if (named_hardware == NULL || *named_hardware == '\0') {
     named_hardware = "regular";
   }
@@ -109,7 +109,7 @@ void Framebuffer::InitHardwareMapping(const char *named_hardware) {
       fprintf(stderr, "'%s'", it->name);
     }
     fprintf(stderr, "\n");
-    abort();
+    return NULL;
   }
   if (mapping->max_parallel_chains == 0) {
     // Blue is not looked at: some boards share one blue line.
@@ -120,7 +120,24 @@ void Framebuffer::InitHardwareMapping(const char *named_hardware) {
       }
     }
   }
+  return mapping;
+}
+
+void Framebuffer::InitHardwareMapping(const char *named_hardware) {
+  HardwareMapping *mapping = FindHardwareMapping(named_hardware);
+  if (!mapping) abort();
   hardware_mapping_ = mapping;
+}
+
+bool Framebuffer::DrivesParallelChains(const HardwareMapping &mapping,
+                                       int parallel) {
+  if (parallel <= mapping.max_parallel_chains) return true;
+  fprintf(stderr,
+          "The %s GPIO mapping only supports %d parallel chain%s, "
+          "but %d was requested.\n",
+          mapping.name, mapping.max_parallel_chains,
+          mapping.max_parallel_chains > 1 ? "s" : "", parallel);
+  return false;
 }
 
 gpio_bits_t Framebuffer::GetGpioFromLedSequence(char colour,
@@ -167,14 +184,7 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
   // clang-format off
   RGBM_ASSERT(rows_ >=4 && rows_ <= 64 && rows_ % 2 == 0);
   // clang-format on
-  if (parallel > hardware_mapping_->max_parallel_chains) {
-    fprintf(stderr,
-            "The %s GPIO mapping only supports %d parallel chain%s, "
-            "but %d was requested.\n",
-            hardware_mapping_->name, hardware_mapping_->max_parallel_chains,
-            hardware_mapping_->max_parallel_chains > 1 ? "s" : "", parallel);
-    abort();
-  }
+  if (!DrivesParallelChains(*hardware_mapping_, parallel)) abort();
   RGBM_ASSERT(parallel >= 1 && parallel <= 6);
 
   InitLuminanceLookup();
