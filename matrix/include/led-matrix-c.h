@@ -106,6 +106,14 @@ struct LedCanvas *led_matrix_create_offscreen_canvas(
 struct LedCanvas *led_matrix_swap_on_vsync(struct RGBLedMatrix *matrix,
                                            struct LedCanvas *canvas);
 
+/* Keeps png_path a picture of what the panel shows, and a status file
+ * beside it (.json), for a web page: rewritten at most every interval_ms
+ * (100..3600000) and only when the frame on display changed, as the user
+ * the program runs as. NULL stops it. 0 on success, -1 (with a message on
+ * stderr) when it can't start. */
+int led_matrix_publish_live_picture(struct RGBLedMatrix *matrix,
+                                    const char *png_path, int interval_ms);
+
 void led_matrix_set_brightness(struct RGBLedMatrix *matrix, uint8_t brightness);
 uint8_t led_matrix_get_brightness(struct RGBLedMatrix *matrix);
 

@@ -70,6 +70,10 @@ class RGBMatrix : public Canvas {
     const char *pixel_mapper_config;
     const char *panel_type;
     int limit_refresh_rate_hz;
+    // A PNG of what the panel shows, kept up to date for a web page, with
+    // a status file beside it (NULL or "": none); see PublishLivePicture.
+    const char *live_picture;
+    int live_picture_interval_ms;  // 100..3600000; default 1000.
   };
 
   class Impl;
@@ -108,6 +112,15 @@ class RGBMatrix : public Canvas {
   void OutputGPIO(uint64_t output_bits);
 
   bool StartRefresh();
+
+  // Keeps `png_path` a picture of what the panel shows, computed from the
+  // frame on display, and PATH.json (for .png) a status for a web page:
+  // rewritten at most every interval_ms and only when the frame changed, by
+  // a thread of the lowest priority, as the user the program runs as. A
+  // file there that is a link or another user's is not replaced. NULL
+  // stops it (the status then says stopped, as it does when the matrix is
+  // deleted). False, with a message on stderr, when it can't start.
+  bool PublishLivePicture(const char *png_path, int interval_ms = 1000);
 
  private:
   friend class Impl;

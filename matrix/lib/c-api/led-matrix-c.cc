@@ -186,6 +186,11 @@ void led_matrix_print_flags(FILE *out) {
 
 void led_matrix_delete(RGBLedMatrix *matrix) { delete ToMatrix(matrix); }
 
+int led_matrix_publish_live_picture(RGBLedMatrix *matrix, const char *png_path,
+                                    int interval_ms) {
+  return ToMatrix(matrix)->PublishLivePicture(png_path, interval_ms) ? 0 : -1;
+}
+
 LedCanvas *led_matrix_get_canvas(RGBLedMatrix *matrix) {
   return ToHandle(ToMatrix(matrix)->SwapOnVSync(NULL, 1));
 }

@@ -6,11 +6,18 @@
 #include <stdint.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gpio-bits.h"
 #include "led-matrix.h"
 #include "thread.h"
+
+namespace rgb_matrix {
+namespace internal {
+class LivePicture;
+}  // namespace internal
+}  // namespace rgb_matrix
 
 namespace rgb_matrix {
 
@@ -57,6 +64,10 @@ class RGBMatrix::Impl {
 
   FrameCanvas *active() { return active_; }
 
+  // NULL or "" stops the live picture.
+  bool PublishLivePicture(const char *png_path, int interval_ms,
+                          std::string *error);
+
  private:
   friend class RGBMatrix;
 
@@ -68,6 +79,7 @@ class RGBMatrix::Impl {
   std::vector<FrameCanvas *> created_frames_;
   internal::PixelDesignatorMap *shared_pixel_mapper_;
   uint64_t user_output_bits_;
+  internal::LivePicture *live_picture_;
 };
 
 // Outputs the frame on display again and again; swaps frames at frame
@@ -89,6 +101,12 @@ class RGBMatrix::Impl::UpdateThread : public Thread {
   gpio_bits_t AwaitInputChange(int timeout_ms);
 
   bool running();
+
+  // The frame on display: a copy of its plane words and its PWM bits, taken
+  // where no swap can come between.
+  void CopyShown(std::vector<gpio_bits_t> *words, int *pwm_bits);
+  // The lowest plane of each of four consecutive refreshes.
+  const uint32_t *start_bits() const { return start_bit_; }
 
  private:
   GPIO *const io_;

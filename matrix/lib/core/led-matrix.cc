@@ -13,6 +13,7 @@
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
+#include "live-picture.h"
 #include "multiplex-mappers-internal.h"
 #include "pixel-mapper.h"
 #include "platform.h"
@@ -51,7 +52,8 @@ RGBMatrix::Impl::Impl(GPIO *io, const Options &options)
       io_(NULL),
       updater_(NULL),
       shared_pixel_mapper_(NULL),
-      user_output_bits_(0) {
+      user_output_bits_(0),
+      live_picture_(NULL) {
   RGBM_ASSERT(params_.Validate(NULL));
 
   const internal::MultiplexMapper *multiplex_mapper = NULL;
@@ -74,6 +76,8 @@ RGBMatrix::Impl::Impl(GPIO *io, const Options &options)
 }
 
 RGBMatrix::Impl::~Impl() {
+  // The status file says stopped; the last picture stays.
+  delete live_picture_;
   if (updater_) {
     updater_->Stop();
     updater_->WaitStopped();
@@ -113,6 +117,43 @@ bool RGBMatrix::Impl::StartRefresh() {
                               params_.limit_refresh_rate_hz);
   updater_->Start(kRefreshPriority, kRefreshCpuMask);
   return true;
+}
+
+bool RGBMatrix::Impl::PublishLivePicture(const char *png_path, int interval_ms,
+                                         std::string *error) {
+  delete live_picture_;
+  live_picture_ = NULL;
+  if (png_path == NULL || png_path[0] == '\0') return true;
+  internal::LivePictureSource source;
+  source.rows = params_.rows;
+  source.columns = params_.cols * params_.chain_length;
+  source.parallel = params_.parallel;
+  source.mapping = Framebuffer::hardware_mapping();
+  source.showing.plane_ns = internal::PlaneTimings(params_.pwm_lsb_nanoseconds,
+                                                   params_.pwm_dither_bits);
+  if (updater_) {
+    for (int i = 0; i < 4; ++i) {
+      source.showing.start_bits[i] = updater_->start_bits()[i];
+    }
+    UpdateThread *const updater = updater_;
+    source.copy_shown = [updater](std::vector<gpio_bits_t> *words,
+                                  int *pwm_bits) {
+      updater->CopyShown(words, pwm_bits);
+    };
+  } else {
+    // Nothing refreshes: the frame on display is the active one, and swaps
+    // come from the caller's own thread.
+    Impl *const self = this;
+    source.copy_shown = [self](std::vector<gpio_bits_t> *words, int *pwm_bits) {
+      const Framebuffer *frame = self->active_->framebuffer();
+      const gpio_bits_t *begin = frame->bitplane_buffer();
+      words->assign(begin, begin + frame->buffer_size() / sizeof(gpio_bits_t));
+      *pwm_bits = frame->pwmbits();
+    };
+  }
+  live_picture_ =
+      internal::LivePicture::Start(png_path, interval_ms, source, error);
+  return live_picture_ != NULL;
 }
 
 FrameCanvas *RGBMatrix::Impl::CreateFrameCanvas() {
@@ -369,6 +410,16 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
     delete impl;
     return NULL;
   }
+  // After the drop of root: the pictures are the program user's files. A
+  // picture that can't start is said and the panel runs on without it.
+  if (options.live_picture != NULL && options.live_picture[0] != '\0') {
+    std::string why;
+    if (!impl->PublishLivePicture(options.live_picture,
+                                  options.live_picture_interval_ms, &why)) {
+      fprintf(stderr, "Live picture: %s; the panel runs without it.\n",
+              why.c_str());
+    }
+  }
   return new RGBMatrix(impl);
 }
 
@@ -429,6 +480,12 @@ void RGBMatrix::Fill(uint8_t red, uint8_t green, uint8_t blue) {
 
 FrameCanvas *RGBMatrix::CreateFrameCanvas() {
   return impl_->CreateFrameCanvas();
+}
+bool RGBMatrix::PublishLivePicture(const char *png_path, int interval_ms) {
+  std::string why;
+  if (impl_->PublishLivePicture(png_path, interval_ms, &why)) return true;
+  fprintf(stderr, "Live picture: %s\n", why.c_str());
+  return false;
 }
 FrameCanvas *RGBMatrix::SwapOnVSync(FrameCanvas *other,
                                     unsigned framerate_fraction) {

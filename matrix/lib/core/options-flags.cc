@@ -141,7 +141,11 @@ enum FlagResult { kNotMatched, kConsumed, kHelpRequested };
 FlagResult MatchFlag(FlagParser *parser, int *index, RGBMatrix::Options *mopt,
                      RuntimeOptions *ropt) {
   bool flag;
-  if (parser->ConsumeString("gpio-mapping", index, &mopt->hardware_mapping) ||
+  // The longer name first: each name also matches the flags it begins.
+  if (parser->ConsumeInt("live-picture-interval", index,
+                         &mopt->live_picture_interval_ms) ||
+      parser->ConsumeString("live-picture", index, &mopt->live_picture) ||
+      parser->ConsumeString("gpio-mapping", index, &mopt->hardware_mapping) ||
       parser->ConsumeString("rgb-sequence", index, &mopt->led_rgb_sequence) ||
       parser->ConsumeString("pixel-mapper", index,
                             &mopt->pixel_mapper_config) ||
@@ -327,6 +331,16 @@ void PrintMatrixFlags(FILE *out, const RGBMatrix::Options &d,
           "%sconstant refresh rate on loaded system. 0=no limit. Default: "
           "%d\n",
           more, d.limit_refresh_rate_hz);
+  fprintf(out,
+          "\t--led-live-picture=<file.png> : Keep a picture of what the panel "
+          "shows, and a\n"
+          "%sstatus file beside it (.json), for a web page. Default: off\n",
+          more);
+  fprintf(out,
+          "\t--led-live-picture-interval=<ms> : At most one new live picture "
+          "per interval,\n"
+          "%s100..3600000 milliseconds. Default: %d\n",
+          more, d.live_picture_interval_ms);
   fprintf(out,
           "\t--led-%sinverse             : Switch if your matrix has inverse "
           "colors %s.\n",

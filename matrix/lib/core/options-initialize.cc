@@ -6,6 +6,7 @@
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "live-picture.h"
 #include "led-matrix.h"
 #include "multiplex-mappers-internal.h"
 
@@ -30,7 +31,9 @@ RGBMatrix::Options::Options()
       led_rgb_sequence("RGB"),
       pixel_mapper_config(NULL),
       panel_type(NULL),
-      limit_refresh_rate_hz(0) {}
+      limit_refresh_rate_hz(0),
+      live_picture(NULL),
+      live_picture_interval_ms(1000) {}
 
 RuntimeOptions::RuntimeOptions()
     // Faster boards need one more repetition of each write to keep the
@@ -133,6 +136,14 @@ bool RGBMatrix::Options::Validate(std::string *err_in) const {
              !HasLetter(led_rgb_sequence, 'G') ||
              !HasLetter(led_rgb_sequence, 'B')) {
     err->append("led-sequence needs to contain all of letters 'R', 'G' and 'B'\n");
+    success = false;
+  }
+
+  if (live_picture != NULL && live_picture[0] != '\0' &&
+      !InRange(live_picture_interval_ms, internal::LivePicture::kMinIntervalMs,
+               internal::LivePicture::kMaxIntervalMs)) {
+    err->append("Invalid live picture interval (--led-live-picture-interval). "
+                "Should be in range of [100..3600000] milliseconds.\n");
     success = false;
   }
 

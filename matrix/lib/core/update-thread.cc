@@ -139,6 +139,15 @@ FrameCanvas *RGBMatrix::Impl::UpdateThread::SwapOnVSync(
   return previous;
 }
 
+void RGBMatrix::Impl::UpdateThread::CopyShown(std::vector<gpio_bits_t> *words,
+                                              int *pwm_bits) {
+  MutexLock l(&frame_sync_);
+  const internal::Framebuffer *frame = current_frame_->framebuffer();
+  const gpio_bits_t *begin = frame->bitplane_buffer();
+  words->assign(begin, begin + frame->buffer_size() / sizeof(gpio_bits_t));
+  *pwm_bits = frame->pwmbits();
+}
+
 gpio_bits_t RGBMatrix::Impl::UpdateThread::AwaitInputChange(int timeout_ms) {
   MutexLock l(&input_sync_);
   input_sync_.WaitOn(&input_change_, timeout_ms);

@@ -98,7 +98,7 @@ class Framebuffer {
                                             gpio_bits_t default_b);
 
   bool SetPWMBits(uint8_t value);
-  uint8_t pwmbits() { return pwm_bits_; }
+  uint8_t pwmbits() const { return pwm_bits_; }
 
   void set_luminance_correct(bool on) { do_luminance_correct_ = on; }
   bool luminance_correct() const { return do_luminance_correct_; }
