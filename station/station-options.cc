@@ -1,5 +1,8 @@
 #include "station-options.h"
 
+#include <errno.h>
+#include <stdlib.h>
+
 #include <iostream>
 
 #include "stop-signal.h"
@@ -19,6 +22,24 @@ rgb_matrix::RGBMatrix::Options StationMatrixOptions() {
   options.pwm_bits = 1;
   options.panel_type = "FM6126A";
   options.disable_hardware_pulsing = false;
+  const char *live = getenv("BRIZEL_LIVE_PICTURE");
+  if (live != nullptr && live[0] != '\0') {
+    options.live_picture = live;
+    const char *interval = getenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS");
+    if (interval != nullptr && interval[0] != '\0') {
+      char *end = nullptr;
+      errno = 0;
+      const long ms = strtol(interval, &end, 10);
+      if (errno != 0 || *end != '\0' || ms < 100 || ms > 3600000) {
+        std::cerr << "BRIZEL_LIVE_PICTURE_INTERVAL_MS=" << interval
+                  << " is not 100 to 3600000 milliseconds; the live picture "
+                     "is rewritten at most every "
+                  << options.live_picture_interval_ms << " ms." << std::endl;
+      } else {
+        options.live_picture_interval_ms = static_cast<int>(ms);
+      }
+    }
+  }
   return options;
 }
 

@@ -10,6 +10,9 @@ namespace station {
 // adapter, one chain, ABC shift-register rows (type 3), full brightness,
 // one PWM bit, hardware pulsing, no refresh-rate display. Fields not named
 // keep the record's defaults; a program changes what its own screen needs.
+// The live picture for the station's web page comes from the environment:
+// BRIZEL_LIVE_PICTURE (a .png path; unset or empty: off) and
+// BRIZEL_LIVE_PICTURE_INTERVAL_MS (default 1000).
 rgb_matrix::RGBMatrix::Options StationMatrixOptions();
 
 // For the programs that pass a runtime record: GPIO slowdown 4, root kept,

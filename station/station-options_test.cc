@@ -31,6 +31,43 @@ TEST(StationOptions, MatrixOptionsOfTheStation) {
   EXPECT_TRUE(o.Validate(&error)) << error;
 }
 
+// The live picture is asked for in the environment (the settings file of
+// the units); off when unset or empty.
+TEST(StationOptions, LivePictureFromTheEnvironment) {
+  struct Case {
+    const char *path;
+    const char *interval;
+    const char *expected_path;
+    int expected_interval;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 1000},
+      {"", "500", nullptr, 1000},
+      {"/var/www/brizel_station/panel.png", nullptr,
+       "/var/www/brizel_station/panel.png", 1000},
+      {"/srv/panel.png", "2500", "/srv/panel.png", 2500},
+      {"/srv/panel.png", "99", "/srv/panel.png", 1000},
+      {"/srv/panel.png", "12abc", "/srv/panel.png", 1000},
+  };
+  for (const Case &c : cases) {
+    if (c.path) setenv("BRIZEL_LIVE_PICTURE", c.path, 1);
+    else unsetenv("BRIZEL_LIVE_PICTURE");
+    if (c.interval) setenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS", c.interval, 1);
+    else unsetenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS");
+    const rgb_matrix::RGBMatrix::Options o = station::StationMatrixOptions();
+    if (c.expected_path) {
+      EXPECT_STREQ(c.expected_path, o.live_picture);
+    } else {
+      EXPECT_EQ(nullptr, o.live_picture) << o.live_picture;
+    }
+    EXPECT_EQ(c.expected_interval, o.live_picture_interval_ms)
+        << (c.interval ? c.interval : "unset");
+    std::string error;
+    EXPECT_TRUE(o.Validate(&error)) << error;
+  }
+  unsetenv("BRIZEL_LIVE_PICTURE");
+  unsetenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS");
+}
+
 TEST(StationOptions, RuntimeOptionsKeepRootInTheForeground) {
   const rgb_matrix::RuntimeOptions r = station::StationRuntimeOptions();
   EXPECT_EQ(4, r.gpio_slowdown);

@@ -214,6 +214,37 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
       << run->Stdout();
 }
 
+// With the live picture asked for in the environment (as the units' settings
+// file does), the web root keeps the picture the panel shows, and its status
+// says stopped once the program has ended.
+TEST_F(AirDisplayProgramTest, LivePictureIsThePanelsPicture) {
+  const std::string web = station_.root() + "/www";
+  ASSERT_EQ(mkdir(web.c_str(), 0755), 0);
+  const std::string live = web + "/panel.png";
+  setenv("BRIZEL_LIVE_PICTURE", live.c_str(), 1);
+  setenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS", "200", 1);
+  std::string db_path;
+  auto run = StartOn({12.5f, 25, 8, 900}, &db_path);
+  unsetenv("BRIZEL_LIVE_PICTURE");
+  unsetenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS");
+  std::string why = "no pictures";
+  const bool same = station_testing::WaitUntil(
+      [&]() {
+        MemoryCanvas panel(0, 0), published(0, 0);
+        if (!station_testing::ReadPanelPicture(station_.png(), &panel) ||
+            !station_testing::ReadPanelPicture(live, &published)) {
+          return false;
+        }
+        why = station_testing::ComparePictures(panel, published);
+        return why.empty() && panel.width() == 128 && panel.height() == 64;
+      },
+      5000);
+  EXPECT_TRUE(same) << why;
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  const std::string status = station_testing::ReadFile(web + "/panel.json");
+  EXPECT_NE(status.find("\"running\": false"), std::string::npos) << status;
+}
+
 // One cycle takes ten seconds: this test waits for the second.
 TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
   std::string db_path;
