@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <png.h>
-#include <pthread.h>
-#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,12 +12,15 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace rgb_matrix {
 namespace internal {
 
 namespace {
+
+std::atomic<uint64_t> pictures_written{0};
 
 double WallSeconds() {
   struct timeval tv;
@@ -66,16 +67,15 @@ void AppendPng(png_structp png, png_bytep data, png_size_t length) {
       ->append(reinterpret_cast<const char *>(data), length);
 }
 
-// The publisher gives way to everything else on the machine.
+// The publisher gives way to everything else on the machine (the lowest
+// nice value, not SCHED_IDLE: a busy machine would starve it for good).
 void LowestPriority() {
-  struct sched_param param;
-  memset(&param, 0, sizeof(param));
-  if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) != 0) {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-  }
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 }
 
 }  // namespace
+
+uint64_t LivePicturesWritten() { return pictures_written.load(); }
 
 bool EncodePng(const PanelPicture &picture, std::string *out) {
   out->clear();
@@ -258,6 +258,7 @@ void LivePicture::Check(bool running) {
       published_pwm_bits_ = pwm_bits;
       updated_ = now;
       changed = true;
+      ++pictures_written;
     }
   }
   if (!changed && running && now - status_written_ < kHeartbeatSeconds) return;

@@ -85,6 +85,10 @@ class LivePicture {
   std::thread thread_;
 };
 
+// Pictures written by every live picture of the process (benchmarks check
+// that the work they time was done).
+uint64_t LivePicturesWritten();
+
 // Writes data to a fresh file beside path, readable by all, and renames it
 // over path: readers see the old file or the new one. Refused when path is
 // a symbolic link, not a regular file, another user's, or has other hard
