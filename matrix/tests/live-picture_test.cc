@@ -21,6 +21,7 @@
 #include "hardware-mapping.h"
 #include "output-fixtures.h"
 #include "panel-picture.h"
+#include "srgb.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {

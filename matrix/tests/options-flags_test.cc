@@ -393,6 +393,13 @@ TEST(PrintMatrixFlags, Defaults) {
       "Hz. Useful to keep a",
       "\t                            constant refresh rate on loaded system. "
       "0=no limit. Default: 0",
+      "\t--led-live-picture=<file.png> : Keep a picture of what the panel "
+      "shows, and a",
+      "\t                            status file beside it (.json), for a web "
+      "page. Default: off",
+      "\t--led-live-picture-interval=<ms> : At most one new live picture per "
+      "interval,",
+      "\t                            100..3600000 milliseconds. Default: 1000",
       "\t--led-inverse             : Switch if your matrix has inverse colors "
       "on.",
       "\t--led-rgb-sequence        : Switch if your matrix has led colors "
@@ -430,6 +437,7 @@ TEST(PrintMatrixFlags, ChangedRecordsShowTheirValues) {
   options.scan_mode = 1;
   options.show_refresh_rate = true;
   options.limit_refresh_rate_hz = 120;
+  options.live_picture_interval_ms = 2500;
   options.inverse_colors = true;
   options.led_rgb_sequence = "BGR";  // The help always names "RGB".
   options.pwm_lsb_nanoseconds = 200;
@@ -470,6 +478,13 @@ TEST(PrintMatrixFlags, ChangedRecordsShowTheirValues) {
       "Hz. Useful to keep a",
       "\t                            constant refresh rate on loaded system. "
       "0=no limit. Default: 120",
+      "\t--led-live-picture=<file.png> : Keep a picture of what the panel "
+      "shows, and a",
+      "\t                            status file beside it (.json), for a web "
+      "page. Default: off",
+      "\t--led-live-picture-interval=<ms> : At most one new live picture per "
+      "interval,",
+      "\t                            100..3600000 milliseconds. Default: 2500",
       "\t--led-no-inverse             : Switch if your matrix has inverse "
       "colors off.",
       "\t--led-rgb-sequence        : Switch if your matrix has led colors "

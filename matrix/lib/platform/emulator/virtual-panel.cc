@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "srgb.h"
+
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
@@ -17,13 +19,6 @@ uint64_t Mask(int bits) {
   return bits >= 64 ? ~0ull : (1ull << bits) - 1;
 }
 
-uint8_t EncodeSRGB(double linear) {
-  if (linear <= 0) return 0;
-  if (linear >= 1) return 255;
-  const double v = linear <= 0.0031308 ? 12.92 * linear
-                                       : 1.055 * pow(linear, 1 / 2.4) - 0.055;
-  return static_cast<uint8_t>(lround(v * 255));
-}
 }  // namespace
 
 VirtualPanel::VirtualPanel(const PanelWiring &wiring)
@@ -292,7 +287,7 @@ std::vector<uint8_t> VirtualPanel::Picture() {
   std::vector<uint8_t> rgb(light.light.size(), 0);
   if (light.full <= 0) return rgb;
   for (size_t i = 0; i < rgb.size(); ++i) {
-    rgb[i] = EncodeSRGB(light.light[i] / light.full);
+    rgb[i] = EncodeSrgb(light.light[i] / light.full);
   }
   return rgb;
 }

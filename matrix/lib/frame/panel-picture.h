@@ -54,9 +54,6 @@ PanelPicture FramePicture(const FramePlanes &frame, const HardwareMapping &h,
 PanelPicture FramePicture(const Framebuffer &frame, const HardwareMapping &h,
                           const PlaneShowing &showing);
 
-// Linear light 0..1 to an 8-bit sRGB value.
-uint8_t EncodeSrgb(double linear);
-
 }  // namespace internal
 }  // namespace rgb_matrix
 

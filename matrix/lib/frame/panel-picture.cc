@@ -1,11 +1,10 @@
 #include "panel-picture.h"
 
-#include <math.h>
-
 #include <algorithm>
 
 #include "framebuffer-internal.h"
 #include "hardware-mapping.h"
+#include "srgb.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -18,14 +17,6 @@ std::vector<int> PlaneTimings(int pwm_lsb_nanoseconds, int dither_bits) {
     if (b >= dither_bits) timing_ns *= 2;
   }
   return timings;
-}
-
-uint8_t EncodeSrgb(double linear) {
-  if (linear <= 0) return 0;
-  if (linear >= 1) return 255;
-  const double v = linear <= 0.0031308 ? 12.92 * linear
-                                       : 1.055 * pow(linear, 1 / 2.4) - 0.055;
-  return static_cast<uint8_t>(lround(v * 255));
 }
 
 PanelPicture FramePicture(const Framebuffer &frame, const HardwareMapping &h,
