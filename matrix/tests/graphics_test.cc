@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -222,7 +223,8 @@ TEST(DrawCircle, SetsTheMidpointOutline) {
         {1, -2},
         {-1, -2}}},
   };
-  // Centres at the int limits too: coordinates wrap like the text pen does.
+  // Centres at the int limits too: coordinates wrap like the text pen does,
+  // and only the points that land on the canvas are set.
   const std::pair<int, int> centres[] = {
       {5, 6}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
   auto wrapped = [](int a, int b) {
@@ -237,8 +239,9 @@ TEST(DrawCircle, SetsTheMidpointOutline) {
       DrawCircle(&canvas, centre.first, centre.second, c.radius, kRed);
       Positions expected;
       for (const auto &o : c.offsets) {
-        expected.insert(
-            {wrapped(centre.first, o.first), wrapped(centre.second, o.second)});
+        const int x = wrapped(centre.first, o.first);
+        const int y = wrapped(centre.second, o.second);
+        if (x >= 0 && x < 20 && y >= 0 && y < 20) expected.insert({x, y});
       }
       EXPECT_EQ(expected, canvas.Positions());
     }
@@ -325,9 +328,78 @@ TEST(DrawLine, StepsAlongTheLongerAxisIncludingBothEnds) {
                  << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
     RecordingCanvas canvas(10, 10);
     DrawLine(&canvas, c.x0, c.y0, c.x1, c.y1, kRed);
-    std::vector<std::pair<int, int>> pixels;
+    std::vector<std::pair<int, int>> pixels, visible;
     for (const PixelCall &p : canvas.calls) pixels.push_back({p.x, p.y});
-    EXPECT_EQ(c.pixels, pixels);
+    for (const auto &p : c.pixels) {  // The canvas's part of the line.
+      if (p.first >= 0 && p.first < 10 && p.second >= 0 && p.second < 10)
+        visible.push_back(p);
+    }
+    EXPECT_EQ(visible, pixels);
+  }
+}
+
+// Keeps the positions set on it and counts the calls that miss it.
+class ClippingCheckCanvas : public Canvas {
+ public:
+  int width() const override { return 128; }
+  int height() const override { return 64; }
+  void SetPixel(int x, int y, uint8_t, uint8_t, uint8_t) override {
+    if (x >= 0 && x < 128 && y >= 0 && y < 64) {
+      set.insert({x, y});
+    } else {
+      ++missed;
+    }
+  }
+  void Clear() override {}
+  void Fill(uint8_t, uint8_t, uint8_t) override {}
+  Positions set;
+  uint64_t missed = 0;
+};
+
+Positions Row(int y) {
+  Positions p;
+  for (int x = 0; x < 128; ++x) p.insert({x, y});
+  return p;
+}
+Positions Column(int x) {
+  Positions p;
+  for (int y = 0; y < 64; ++y) p.insert({x, y});
+  return p;
+}
+
+// Lines and circles of any size cost what their part on the canvas costs:
+// no call misses the canvas, and what lands there is what the full walk
+// sets (worked out by hand from the two walks).
+TEST(DrawClipped, HugeLinesAndCirclesSetOnlyTheirPartOnTheCanvas) {
+  Positions diagonal;
+  for (int i = 0; i < 64; ++i) diagonal.insert({i, i});
+  const struct {
+    const char *name;
+    std::function<void(Canvas *)> draw;
+    Positions expected;
+  } kCases[] = {
+      // Gradient (1 << 16) / (2^32 - 1) truncates to 0: y stays at 0.
+      {"line along x", [](Canvas *c) { DrawLine(c, INT32_MIN, 0, INT32_MAX, 1, kRed); },
+       Row(0)},
+      {"line along y", [](Canvas *c) { DrawLine(c, 0, INT32_MIN, 1, INT32_MAX, kRed); },
+       Column(0)},
+      // 45 degrees: x = y from INT32_MIN on.
+      {"diagonal", [](Canvas *c) { DrawLine(c, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, kRed); },
+       diagonal},
+      // x(y) = r while y * y <= r - 1 (y <= 46340): the top of the circle
+      // is row 0 from 64 - y to 64 + y; nothing else reaches the canvas.
+      {"circle below", [](Canvas *c) { DrawCircle(c, 64, INT32_MAX, INT32_MAX, kRed); },
+       Row(0)},
+      // x0 - r = -2^32 + 1 lands on column 1 modulo 2^32, rows 32 +- y.
+      {"circle wrapping", [](Canvas *c) { DrawCircle(c, INT32_MIN, 32, INT32_MAX, kRed); },
+       Column(1)},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClippingCheckCanvas canvas;
+    c.draw(&canvas);
+    EXPECT_EQ(canvas.missed, 0u);
+    EXPECT_EQ(canvas.set, c.expected);
   }
 }
 

@@ -1,8 +1,13 @@
-// Drawing functions over any Canvas: every pixel is one SetPixel call, and
-// the canvas drops the ones outside it.
+// Drawing functions over any Canvas: every pixel is one SetPixel call. Text
+// leaves the ones outside to the canvas; lines and circles are clipped to
+// it first, so that their work is bounded by the canvas, not their length.
 #include "graphics.h"
 
+#include <math.h>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "utf8-internal.h"
 
@@ -15,21 +20,53 @@ int WrapAdd(int a, int b) {
 }
 
 // Walks the major axis from its smaller end to its larger one, both ends
-// included, with the minor axis in fixed point of 16 fractional bits. 64-bit
-// so that coordinates beyond 16 bits still step instead of overflowing.
+// included, with the minor axis in fixed point of 16 fractional bits, and
+// plots the points whose major coordinate lies in [low, high] (the canvas):
+// a line far longer than the canvas costs no more than the canvas is wide.
+// 64-bit so that coordinates beyond 16 bits still step instead of
+// overflowing; |gradient| <= 1 in fixed point, so a point is the start plus
+// its distance times the gradient, as the step by step sum would give.
 template <typename Plot>
-void StepLine(int major0, int minor0, int major1, int minor1, Plot plot) {
+void StepLine(int major0, int minor0, int major1, int minor1, int64_t low,
+              int64_t high, Plot plot) {
   constexpr int kShift = 16;
   constexpr int64_t kOne = int64_t{1} << kShift;
   const bool forward = major1 >= major0;
   const int64_t start = forward ? major0 : major1;
-  const int64_t end = forward ? major1 : major0;
+  const int64_t end = std::min<int64_t>(forward ? major1 : major0, high);
   const int64_t gradient =
       (int64_t{minor1} - minor0) * kOne / (int64_t{major1} - major0);
-  int64_t minor_fixed = (forward ? minor0 : minor1) * kOne + kOne / 2;
-  for (int64_t major = start; major <= end; ++major, minor_fixed += gradient) {
-    plot(major, minor_fixed >> kShift);
+  const int64_t minor_start = (forward ? minor0 : minor1) * kOne + kOne / 2;
+  for (int64_t major = std::max(start, low); major <= end; ++major) {
+    plot(major, (minor_start + (major - start) * gradient) >> kShift);
   }
+}
+
+// The iterations t (>= 0) of the circle below at which base + sign * t,
+// modulo 2^32 as SetPixel gets it, lands in [0, size): at most three spans.
+void AddVisibleSpans(int64_t base, int sign, int size,
+                     std::vector<std::pair<int64_t, int64_t>> *spans) {
+  for (int64_t wrap = -(int64_t{1} << 32); wrap <= (int64_t{1} << 32);
+       wrap += int64_t{1} << 32) {
+    // wrap <= base + sign * t < wrap + size
+    const int64_t first = sign > 0 ? wrap - base : base - wrap - size + 1;
+    if (first + size - 1 >= 0) spans->push_back({std::max<int64_t>(first, 0),
+                                                 first + size - 1});
+  }
+}
+
+bool Visible(const Canvas *c, int64_t x, int64_t y) {
+  const int wx = static_cast<int>(static_cast<uint32_t>(x));
+  const int wy = static_cast<int>(static_cast<uint32_t>(y));
+  return wx >= 0 && wx < c->width() && wy >= 0 && wy < c->height();
+}
+
+// The largest m with m * m <= v (v >= 0).
+int64_t IntegerSquareRoot(int64_t v) {
+  int64_t m = static_cast<int64_t>(sqrt(static_cast<double>(v)));
+  while (m > 0 && m * m > v) --m;
+  while ((m + 1) * (m + 1) <= v) ++m;
+  return m;
 }
 
 }  // namespace
@@ -115,42 +152,53 @@ int VerticalDrawText(Canvas *c, const Font &font, int x, int y,
 }
 
 void DrawCircle(Canvas *c, int x0, int y0, int radius, const Color &color) {
-  // 64-bit so that no centre and radius can overflow; SetPixel gets the
-  // coordinates modulo 2^32, as the text pen wraps.
-  int64_t x = radius;
-  int64_t y = 0;
-  int64_t radius_error = 1 - x;
-  while (y <= x) {
-    c->SetPixel(x0 + x, y0 + y, color.r, color.g, color.b);
-    c->SetPixel(x0 + y, y0 + x, color.r, color.g, color.b);
-    c->SetPixel(x0 - x, y0 + y, color.r, color.g, color.b);
-    c->SetPixel(x0 - y, y0 + x, color.r, color.g, color.b);
-    c->SetPixel(x0 - x, y0 - y, color.r, color.g, color.b);
-    c->SetPixel(x0 - y, y0 - x, color.r, color.g, color.b);
-    c->SetPixel(x0 + x, y0 - y, color.r, color.g, color.b);
-    c->SetPixel(x0 + y, y0 - x, color.r, color.g, color.b);
-    ++y;
-    if (radius_error < 0) {
-      radius_error += 2 * y + 1;
-    } else {
-      --x;
-      radius_error += 2 * (y - x + 1);
+  if (radius < 0) return;
+  // The midpoint walk sets eight points per step y, at offsets y and x(y)
+  // from the centre; its error term is (x-1)^2 + (y+1)^2 - r^2 + r - 1, so
+  // x(y) is the smallest x with x^2 + y^2 >= r^2 - r + 1 (x(0) = r): any
+  // step can be taken without those before it. Only the steps whose offset
+  // y puts one of the points on the canvas are taken, in order; 64-bit, and
+  // SetPixel gets the coordinates modulo 2^32, as the text pen wraps.
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  AddVisibleSpans(y0, +1, c->height(), &spans);
+  AddVisibleSpans(y0, -1, c->height(), &spans);
+  AddVisibleSpans(x0, +1, c->width(), &spans);
+  AddVisibleSpans(x0, -1, c->width(), &spans);
+  std::sort(spans.begin(), spans.end());
+  const int64_t r = radius;
+  int64_t next = 0;  // The first step not taken yet.
+  for (const auto &span : spans) {
+    for (int64_t y = std::max(span.first, next); y <= span.second; ++y) {
+      if (y > r) return;  // Past every x(y): the walk has ended.
+      const int64_t left = r * r - r - y * y;
+      const int64_t x = r == 0 ? 0 : left < 0 ? 0 : IntegerSquareRoot(left) + 1;
+      if (y > x) return;  // The walk has ended.
+      const int64_t points[8][2] = {{x0 + x, y0 + y}, {x0 + y, y0 + x},
+                                    {x0 - x, y0 + y}, {x0 - y, y0 + x},
+                                    {x0 - x, y0 - y}, {x0 - y, y0 - x},
+                                    {x0 + x, y0 - y}, {x0 + y, y0 - x}};
+      for (const auto &p : points) {
+        if (Visible(c, p[0], p[1]))
+          c->SetPixel(p[0], p[1], color.r, color.g, color.b);
+      }
     }
+    next = std::max(next, span.second + 1);
   }
 }
 
 void DrawLine(Canvas *c, int x0, int y0, int x1, int y1, const Color &color) {
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
+  const int width = c->width(), height = c->height();
   if ((dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy)) {
-    StepLine(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
-      c->SetPixel(x, y, color.r, color.g, color.b);
+    StepLine(x0, y0, x1, y1, 0, width - 1, [&](int64_t x, int64_t y) {
+      if (y >= 0 && y < height) c->SetPixel(x, y, color.r, color.g, color.b);
     });
   } else if (dy == 0) {
     c->SetPixel(x0, y0, color.r, color.g, color.b);
   } else {
-    StepLine(y0, x0, y1, x1, [&](int64_t y, int64_t x) {
-      c->SetPixel(x, y, color.r, color.g, color.b);
+    StepLine(y0, x0, y1, x1, 0, height - 1, [&](int64_t y, int64_t x) {
+      if (x >= 0 && x < width) c->SetPixel(x, y, color.r, color.g, color.b);
     });
   }
 }
