@@ -114,6 +114,8 @@ struct LedCanvas *led_matrix_swap_on_vsync(struct RGBLedMatrix *matrix,
 int led_matrix_publish_live_picture(struct RGBLedMatrix *matrix,
                                     const char *png_path, int interval_ms);
 
+/* Percent; 0 is taken as 1 and above 100 as 100, as the frames use it, and
+ * led_matrix_get_brightness reads back that value. */
 void led_matrix_set_brightness(struct RGBLedMatrix *matrix, uint8_t brightness);
 uint8_t led_matrix_get_brightness(struct RGBLedMatrix *matrix);
 
@@ -144,6 +146,13 @@ void delete_font(struct LedFont *font);
 void set_image(struct LedCanvas *c, int canvas_offset_x, int canvas_offset_y,
                const uint8_t *image_buffer, size_t buffer_size_bytes,
                int image_width, int image_height, char is_bgr);
+/* As set_image, and tells whether it drew: 1, or 0 when the buffer was
+ * refused (a size other than width x height x 3) or the image lies wholly
+ * left of or above the canvas. */
+int led_canvas_set_image(struct LedCanvas *c, int canvas_offset_x,
+                         int canvas_offset_y, const uint8_t *image_buffer,
+                         size_t buffer_size_bytes, int image_width,
+                         int image_height, char is_bgr);
 
 /* Draws UTF-8 text with its baseline at y; returns the advance in pixels. */
 int draw_text(struct LedCanvas *c, struct LedFont *font, int x, int y,

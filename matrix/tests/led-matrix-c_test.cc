@@ -5,6 +5,7 @@
 #include "led-matrix-c.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -223,6 +224,98 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DrawCase> &info) {
       return std::string(info.param.name);
     });
+
+// The C interface at the edges of its arguments.
+class CEdgesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    matrix_.reset(InMemoryMatrix(64, 128));
+    ASSERT_NE(matrix_, nullptr);
+  }
+  RGBLedMatrix *handle() { return reinterpret_cast<RGBLedMatrix *>(matrix_.get()); }
+  LedCanvas *Frame() {
+    return reinterpret_cast<LedCanvas *>(matrix_->CreateFrameCanvas());
+  }
+  std::unique_ptr<RGBMatrix> matrix_;
+};
+
+TEST_F(CEdgesTest, BrightnessReadsBackWhatTheFramesUse) {
+  FrameCanvas *frame = matrix_->CreateFrameCanvas();
+  const struct {
+    uint8_t set, used;
+  } kCases[] = {{0, 1}, {1, 1}, {50, 50}, {100, 100}, {101, 100}, {255, 100}};
+  for (const auto &c : kCases) {
+    led_matrix_set_brightness(handle(), c.set);
+    EXPECT_EQ(led_matrix_get_brightness(handle()), c.used) << int{c.set};
+    EXPECT_EQ(frame->brightness(), c.used) << int{c.set};
+  }
+}
+
+// Blocks at and beyond the int limits set exactly their part on the frame,
+// with no arithmetic that overflows on the way (UBSan build).
+TEST_F(CEdgesTest, PixelBlocksNearTheIntLimits) {
+  const struct {
+    int x, y;
+    int on_frame;  // The one colour of the 2 x 2 block that lands (-1: none).
+    int fx, fy;
+  } kCases[] = {{INT_MAX, INT_MAX, -1, 0, 0},
+                {INT_MAX - 1, 0, -1, 0, 0},
+                {INT_MIN, INT_MIN, -1, 0, 0},
+                {-1, -1, 3, 0, 0},
+                {127, 63, 0, 127, 63}};
+  for (const auto &c : kCases) {
+    LedCanvas *via_c = Frame();
+    FrameCanvas *expected = matrix_->CreateFrameCanvas();
+    ::Color colors[4];
+    memcpy(colors, kBlock, sizeof(colors));
+    led_canvas_set_pixels(via_c, c.x, c.y, 2, 2, colors);
+    if (c.on_frame >= 0) {
+      const Color &k = kBlock[c.on_frame];
+      expected->SetPixel(c.fx, c.fy, k.r, k.g, k.b);
+    }
+    EXPECT_EQ(Bytes(reinterpret_cast<FrameCanvas *>(via_c)), Bytes(expected))
+        << c.x << ", " << c.y;
+  }
+}
+
+// Lines and circles reaching far past the frame: the frame's part, at once.
+TEST_F(CEdgesTest, HugeLinesAndCirclesDrawTheirPartOnTheFrame) {
+  FrameCanvas *top_row = matrix_->CreateFrameCanvas();
+  for (int x = 0; x < 128; ++x) top_row->SetPixel(x, 0, 255, 255, 255);
+  const std::string expected = Bytes(top_row);
+
+  LedCanvas *line = Frame();
+  // Gradient (1 << 16) / (2^32 - 1) truncates to 0: all of it on row 0.
+  draw_line(line, INT_MIN, 0, INT_MAX, 1, 255, 255, 255);
+  EXPECT_EQ(Bytes(reinterpret_cast<FrameCanvas *>(line)), expected);
+
+  LedCanvas *circle = Frame();
+  // x(y) = r while y * y <= r - 1: the top of the circle is row 0.
+  draw_circle(circle, 64, INT_MAX, INT_MAX, 255, 255, 255);
+  EXPECT_EQ(Bytes(reinterpret_cast<FrameCanvas *>(circle)), expected);
+}
+
+TEST_F(CEdgesTest, SetImageTellsWhetherItDrew) {
+  const struct {
+    int x, y;
+    size_t size;
+    int drawn;
+  } kCases[] = {{5, 5, sizeof(kImage), 1},
+                {-2, 62, sizeof(kImage), 1},    // Partly on the frame.
+                {5, 5, sizeof(kImage) - 1, 0},  // Not 3 x 2 x 3 bytes.
+                {5, 5, sizeof(kImage) + 3, 0},
+                {-3, 5, sizeof(kImage), 0},     // Wholly left of the frame.
+                {5, -2, sizeof(kImage), 0}};    // Wholly above.
+  for (const auto &c : kCases) {
+    LedCanvas *frame = Frame();
+    const std::string before = Bytes(reinterpret_cast<FrameCanvas *>(frame));
+    EXPECT_EQ(led_canvas_set_image(frame, c.x, c.y, kImage, c.size, 3, 2, 0),
+              c.drawn)
+        << c.x << ", " << c.y << ", " << c.size;
+    EXPECT_EQ(Bytes(reinterpret_cast<FrameCanvas *>(frame)) != before,
+              c.drawn == 1);
+  }
+}
 
 // The pixel of an 8-bit RGB picture.
 std::string PixelAt(const std::vector<uint8_t> &rgb, int width, int x, int y) {

@@ -204,7 +204,10 @@ LedCanvas *led_matrix_swap_on_vsync(RGBLedMatrix *matrix, LedCanvas *canvas) {
 }
 
 void led_matrix_set_brightness(RGBLedMatrix *matrix, uint8_t brightness) {
-  ToMatrix(matrix)->SetBrightness(brightness);
+  // Stored as the frames use it, so that led_matrix_get_brightness tells
+  // the brightness on the panel.
+  ToMatrix(matrix)->SetBrightness(
+      brightness < 1 ? 1 : brightness > 100 ? 100 : brightness);
 }
 
 uint8_t led_matrix_get_brightness(RGBLedMatrix *matrix) {
@@ -254,9 +257,17 @@ void delete_font(LedFont *font) { delete ToFont(font); }
 void set_image(LedCanvas *c, int canvas_offset_x, int canvas_offset_y,
                const uint8_t *image_buffer, size_t buffer_size_bytes,
                int image_width, int image_height, char is_bgr) {
-  rgb_matrix::SetImage(ToCanvas(c), canvas_offset_x, canvas_offset_y,
-                       image_buffer, buffer_size_bytes, image_width,
-                       image_height, is_bgr != 0);
+  led_canvas_set_image(c, canvas_offset_x, canvas_offset_y, image_buffer,
+                       buffer_size_bytes, image_width, image_height, is_bgr);
+}
+
+int led_canvas_set_image(LedCanvas *c, int canvas_offset_x,
+                         int canvas_offset_y, const uint8_t *image_buffer,
+                         size_t buffer_size_bytes, int image_width,
+                         int image_height, char is_bgr) {
+  return rgb_matrix::SetImage(ToCanvas(c), canvas_offset_x, canvas_offset_y,
+                              image_buffer, buffer_size_bytes, image_width,
+                              image_height, is_bgr != 0);
 }
 
 int draw_text(LedCanvas *c, LedFont *font, int x, int y, uint8_t r, uint8_t g,

@@ -432,10 +432,14 @@ void StorePlaneWords(gpio_bits_t *buffer, int double_rows, int columns,
 
 void Framebuffer::SetPixels(int x, int y, int width, int height,
                             Color *colors) {
-  for (int j = 0; j < height; ++j) {
-    for (int i = 0; i < width; ++i) {
-      const Color &c = colors[static_cast<size_t>(j) * width + i];
-      SetPixel(x + i, y + j, c.r, c.g, c.b);
+  // Only the part on the frame: the block may reach past the int range
+  // (x + width), where nothing can land on the frame anyway.
+  const int64_t x_end = std::min<int64_t>(int64_t{x} + width, this->width());
+  const int64_t y_end = std::min<int64_t>(int64_t{y} + height, this->height());
+  for (int64_t py = std::max(y, 0); py < y_end; ++py) {
+    for (int64_t px = std::max(x, 0); px < x_end; ++px) {
+      const Color &c = colors[static_cast<size_t>(py - y) * width + (px - x)];
+      SetPixel(px, py, c.r, c.g, c.b);
     }
   }
 }
