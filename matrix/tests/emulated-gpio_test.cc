@@ -4,6 +4,7 @@
 
 #include "emulated-matrix.h"
 #include "register-access.h"
+#include "register-mapping.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -17,7 +18,7 @@ using internal::StoreRegister;
 
 TEST(EmulatedBlocksTest, GpioDrivesOutputsAndReadsInputs) {
   OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
+    volatile uint32_t *gpio = mmap_bcm_register(0x200000);
     CHILD_EXPECT(gpio != nullptr);
     StoreRegister(gpio + 0, 1u << 15);  // GPIO 5 output; 0..4, 6..9 inputs.
     StoreRegister(gpio + 0x1C / 4, (1u << 5) | (1u << 6));

@@ -4,6 +4,7 @@
 
 #include "emulated-matrix.h"
 #include "register-access.h"
+#include "register-mapping.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -20,9 +21,9 @@ using internal::emulator::kAccessNanos;
 // range ticks of divider x 2 ns (PLLD 500 MHz), active low with POLA1.
 TEST(EmulatedBlocksTest, PwmFifoPulsesGpio18ForRangeTicks) {
   OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
-    volatile uint32_t *pwm = internal::emulator::MapBlock(0x20C000);
-    volatile uint32_t *clk = internal::emulator::MapBlock(0x101000);
+    volatile uint32_t *gpio = mmap_bcm_register(0x200000);
+    volatile uint32_t *pwm = mmap_bcm_register(0x20C000);
+    volatile uint32_t *clk = mmap_bcm_register(0x101000);
     CHILD_EXPECT(gpio && pwm && clk);
     StoreRegister(gpio + 1, 2u << 24);  // GPIO 18: alternate function 5.
     StoreRegister(pwm + 0, 0x70);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "emulated-matrix.h"
+#include "platform.h"
 #include "register-access.h"
+#include "register-mapping.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -17,12 +19,12 @@ using internal::emulator::kAccessNanos;
 
 TEST(EmulatedBlocksTest, EveryAccessTakesTheStepAndTheTimerCountsMicroseconds) {
   OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *timer = internal::emulator::MapBlock(0x3000);
+    volatile uint32_t *timer = mmap_bcm_register(0x3000);
     CHILD_EXPECT(timer != nullptr);
     const uint64_t t0 = internal::emulator::VirtualNanos();
     const uint32_t first = LoadRegister(timer + 1);
     CHILD_EXPECT(internal::emulator::VirtualNanos() == t0 + kAccessNanos);
-    internal::emulator::AdvanceNanos(7000);
+    internal::ThePlatform().Sleep(7000);  // Virtual time.
     CHILD_EXPECT(LoadRegister(timer + 1) == first + 7);
     // Polling the counter alone ends: loads advance time too.
     int polls = 0;

@@ -86,7 +86,7 @@ set(layer_include_cases
   "base platform.h refuses")
 
 set(layer_flags)
-foreach(layer base platform pi emulator board frame mapping core drawing stream
+foreach(layer base platform pi emulator choice board frame mapping core drawing stream
               c-api)
   set(target matrix-${layer})
   set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")

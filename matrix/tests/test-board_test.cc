@@ -10,6 +10,7 @@
 #include "emulated-matrix.h"
 #include "led-matrix.h"
 #include "register-access.h"
+#include "register-mapping.h"
 #include "testing/store-record.h"
 
 namespace rgb_matrix {
@@ -51,7 +52,7 @@ TEST(TestBoard, OutputsOfItsOwnGoneWithTheProcess) {
 // A record on the board sees the stores the board itself acts on.
 TEST(TestBoard, RecordsTheStoresItIsAskedFor) {
   OnOwnBoard("", [](TestBoard &) {
-    volatile uint32_t *gpio = internal::emulator::MapBlock(0x200000);
+    volatile uint32_t *gpio = mmap_bcm_register(0x200000);
     CHILD_EXPECT(gpio != nullptr);
     internal::StoreRegister(gpio + 0, 1u << 15);  // GPIO 5 an output.
     StoreRecord record;

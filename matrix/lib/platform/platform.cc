@@ -3,7 +3,6 @@
 
 #include <atomic>
 
-#include "emulator/emulated-platform.h"
 #include "emulator/emulator.h"
 #include "pi-platform.h"
 

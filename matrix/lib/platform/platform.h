@@ -16,15 +16,20 @@
 //   (GetMicrosecondCounter) is a duration past a start.
 // - RefreshThreadMayUseRealtime: whether the refresh thread may ask for
 //   real-time priority and a CPU of its own.
+// - Observer: the observer of the register accesses to the blocks it
+//   mapped (register-access.h), or NULL for plain accesses; installed when
+//   a block is mapped.
 // - DefaultSystemRoot: the directory under which /proc, /sys and /dev are
-//   read and written ("" for the machine's own), unless one was set.
+//   read and written ("" for the machine's own), unless a test set one.
 // - DescribePanel: the panel the matrix options describe, told by each
 //   matrix at start-up, before the pins are set up.
 // - EndOfRefresh: called by the refresh thread after each refresh (the
 //   frame output, the swap point and the read of the input pins).
+// The last four have the bodies of a real board: no observer, the machine's
+// own root, nothing to do.
 //
-// Two platforms: the Raspberry Pi (pi-platform.cc) and the emulated board
-// (emulator/emulated-platform.cc). The emulated one is used when the
+// Two platforms: the Raspberry Pi (pi/pi-platform.cc) and the emulated
+// board (emulator/emulator.cc). The emulated one is used when the
 // environment variable RGB_MATRIX_EMULATOR is set or a test started an
 // emulated board; the choice is fixed when the GPIO is initialised.
 #ifndef RGBMATRIX_PLATFORM_H
@@ -39,6 +44,7 @@ namespace rgb_matrix {
 struct HardwareMapping;
 
 namespace internal {
+class RegisterObserver;
 
 // Peripheral blocks, as offsets from the peripheral base.
 constexpr off_t kGpioBlockOffset = 0x200000;
@@ -55,12 +61,13 @@ class Platform {
   virtual int SleepJitterMicroseconds() = 0;
   virtual void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) = 0;
   virtual bool RefreshThreadMayUseRealtime() = 0;
-  virtual std::string DefaultSystemRoot() = 0;
+  virtual RegisterObserver *Observer() { return nullptr; }
+  virtual std::string DefaultSystemRoot() { return ""; }
   // columns = panel columns x chain length; rows = rows of one panel.
-  virtual void DescribePanel(const HardwareMapping &mapping, int rows,
-                             int columns, int parallel,
-                             int row_address_type) = 0;
-  virtual void EndOfRefresh() = 0;
+  virtual void DescribePanel(const HardwareMapping &, int /*rows*/,
+                             int /*columns*/, int /*parallel*/,
+                             int /*row_address_type*/) {}
+  virtual void EndOfRefresh() {}
 };
 
 // The platform in use. Until ChoosePlatform, the one it would choose now.

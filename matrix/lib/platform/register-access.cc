@@ -1,21 +1,22 @@
-// The observed path behind LoadRegister and StoreRegister: the emulated
-// board's hooks.
+// The observed path behind LoadRegister and StoreRegister.
 #include "register-access.h"
 
 namespace rgb_matrix {
 namespace internal {
 
+RegisterObserver *g_register_observer = nullptr;
+
 void ObservedStore(volatile uint32_t *reg, uint32_t value) {
-  EmulatedRegisterStored(reg, value);
+  g_register_observer->Stored(reg, value);
 }
 
 void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
                            int repeats) {
   for (int i = 0; i <= repeats; ++i) *reg = value;
-  EmulatedRegisterStoredRepeatedly(reg, value, repeats + 1);
+  g_register_observer->StoredRepeatedly(reg, value, repeats + 1);
 }
 
-void ObservedLoad(volatile uint32_t *reg) { EmulatedRegisterLoading(reg); }
+void ObservedLoad(volatile uint32_t *reg) { g_register_observer->Loading(reg); }
 
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -1,6 +1,6 @@
 // Every load and store of a peripheral register goes through these two
 // functions. On a real board they are plain volatile accesses; on the
-// emulated board the emulator observes each access (one predictable branch).
+// emulated board its observer sees each access (one predictable branch).
 #ifndef RGBMATRIX_REGISTER_ACCESS_H
 #define RGBMATRIX_REGISTER_ACCESS_H
 
@@ -9,26 +9,39 @@
 namespace rgb_matrix {
 namespace internal {
 
-// Set once, before the first register block is mapped, when the blocks are
-// the emulated board's memory; otherwise only a test's record of the
-// accesses switches it on, for its time, at set-up time.
-extern bool g_emulated_registers;
+// Sees every register access while installed: the emulated board, or a
+// test's record of the accesses. Each hook runs on the accessing thread.
+class RegisterObserver {
+ public:
+  virtual ~RegisterObserver() {}
+  virtual void Stored(volatile uint32_t *reg, uint32_t value) = 0;
+  // `times` stores of the same value in a row (the GPIO slowdown).
+  virtual void StoredRepeatedly(volatile uint32_t *reg, uint32_t value,
+                                int times) = 0;
+  // Before the load reads.
+  virtual void Loading(volatile uint32_t *reg) = 0;
+};
 
-// Implemented by the emulated board.
-void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value);
-// `times` stores of the same value in a row (the GPIO slowdown).
-void EmulatedRegisterStoredRepeatedly(volatile uint32_t *reg, uint32_t value,
-                                      int times);
-void EmulatedRegisterLoading(volatile uint32_t *reg);
+// The observer, or NULL for the plain accesses of a real board. Installed
+// where the register blocks are mapped (the platform's, register-mapping.cc)
+// or at set-up time by a test's record, never while other threads access
+// registers.
+extern RegisterObserver *g_register_observer;
 
-// Out of line, behind the branch: the emulated board's hooks, which also
-// feed a test's record of the accesses.
+// Out of line, behind the branch: the observer's hooks.
 void ObservedStore(volatile uint32_t *reg, uint32_t value);
 void ObservedLoad(volatile uint32_t *reg);
 
+// Whether accesses are observed (the emulated board, or a record). A hot
+// output loop tests this once and, when false, stores with
+// StoreRegisterUnobserved: the plain volatile stores of a real board.
+inline bool RegistersObserved() {
+  return __builtin_expect(g_register_observer != nullptr, false);
+}
+
 inline void StoreRegister(volatile uint32_t *reg, uint32_t value) {
   *reg = value;
-  if (__builtin_expect(g_emulated_registers, false)) ObservedStore(reg, value);
+  if (RegistersObserved()) ObservedStore(reg, value);
 }
 
 // The GPIO slowdown: `value` stored 1 + repeats times in a row. One test of
@@ -37,7 +50,7 @@ void ObservedRepeatedStore(volatile uint32_t *reg, uint32_t value,
                            int repeats);
 inline void StoreRegisterRepeated(volatile uint32_t *reg, uint32_t value,
                                   int repeats) {
-  if (__builtin_expect(g_emulated_registers, false)) {
+  if (RegistersObserved()) {
     ObservedRepeatedStore(reg, value, repeats);
     return;
   }
@@ -56,13 +69,6 @@ inline void StoreRegisterRepeated(volatile uint32_t *reg, uint32_t value,
   }
 }
 
-// Whether accesses are observed (the emulated board, or a record). A hot
-// output loop tests this once and, when false, stores with
-// StoreRegisterUnobserved: the plain volatile stores of a real board.
-inline bool RegistersObserved() {
-  return __builtin_expect(g_emulated_registers, false);
-}
-
 // `value` stored 1 + kRepeats times in a row, unrolled; only where
 // RegistersObserved() was found false.
 template <int kRepeats>
@@ -72,7 +78,7 @@ inline void StoreRegisterUnobserved(volatile uint32_t *reg, uint32_t value) {
 }
 
 inline uint32_t LoadRegister(volatile uint32_t *reg) {
-  if (__builtin_expect(g_emulated_registers, false)) ObservedLoad(reg);
+  if (RegistersObserved()) ObservedLoad(reg);
   return *reg;
 }
 

@@ -5,6 +5,7 @@
 
 #include "fatal-assert.h"
 #include "platform.h"
+#include "register-access.h"
 #include "system-files.h"
 
 namespace rgb_matrix {
@@ -37,7 +38,13 @@ using internal::s_PWM_registers;
 using internal::s_Timer1Mhz;
 
 uint32_t *mmap_bcm_register(off_t register_offset) {
-  return internal::ThePlatform().MapBlock(register_offset);
+  internal::Platform &platform = internal::ThePlatform();
+  uint32_t *const block = platform.MapBlock(register_offset);
+  // The platform's observer sees the accesses from here on.
+  if (block && platform.Observer()) {
+    internal::g_register_observer = platform.Observer();
+  }
+  return block;
 }
 
 bool mmap_all_bcm_registers_once() {

@@ -9,24 +9,21 @@ namespace internal {
 
 namespace {
 std::mutex root_mutex;
-bool root_chosen = false;
-std::string system_root;
+std::string test_root;  // "": none set.
 }  // namespace
 
-const std::string &SystemRoot() {
-  std::lock_guard<std::mutex> l(root_mutex);
-  if (!root_chosen) {
-    // The emulated board, when selected, brings its own root.
-    system_root = ThePlatform().DefaultSystemRoot();
-    root_chosen = true;
+std::string SystemRoot() {
+  {
+    std::lock_guard<std::mutex> l(root_mutex);
+    if (!test_root.empty()) return test_root;
   }
-  return system_root;
+  // The emulated board, when selected, brings its own root.
+  return ThePlatform().DefaultSystemRoot();
 }
 
 void SetSystemRoot(const std::string &root) {
   std::lock_guard<std::mutex> l(root_mutex);
-  system_root = root;
-  root_chosen = true;
+  test_root = root;
 }
 
 std::string SystemPath(const char *absolute_path) {

@@ -12,14 +12,15 @@ namespace internal {
 // absolute_path ("/proc/cpuinfo") under the system root.
 std::string SystemPath(const char *absolute_path);
 
-// The root in use: "" for the real one.
-const std::string &SystemRoot();
+// The root in use: "" for the real one. The platform's (DefaultSystemRoot)
+// unless a test set one.
+std::string SystemRoot();
 
 // The root of a board that failed to start (it said why): nothing is
 // there, and nothing is to be read or written in the host's files instead.
 constexpr char kNoSystemRoot[] = "/dev/null/no-board";
 
-// Replaces the root (tests, the emulated board). "" restores the real root.
+// Tests: replaces the platform's root; "" gives it back.
 void SetSystemRoot(const std::string &root);
 
 }  // namespace internal

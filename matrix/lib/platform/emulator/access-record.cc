@@ -2,15 +2,13 @@
 
 #include <atomic>
 
-#include "register-access.h"
-
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
 
 namespace {
 std::atomic<AccessRecord *> recording{nullptr};
-bool emulated_before_recording = false;
+RegisterObserver *observer_before_recording = nullptr;
 }  // namespace
 
 void AccessRecord::Add(volatile uint32_t *reg, uint32_t value, bool store) {
@@ -54,15 +52,15 @@ long AccessRecord::StoreCount() {
 
 void StartRecording(AccessRecord *record) {
   if (!recording.load(std::memory_order_relaxed)) {
-    emulated_before_recording = g_emulated_registers;
+    observer_before_recording = g_register_observer;
   }
   recording.store(record, std::memory_order_release);
-  g_emulated_registers = true;
+  g_register_observer = &Observer();
 }
 
 void StopRecording() {
   recording.store(nullptr, std::memory_order_release);
-  g_emulated_registers = emulated_before_recording;
+  g_register_observer = observer_before_recording;
 }
 
 void RecordAccess(volatile uint32_t *reg, uint32_t value, bool store) {

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "register-access.h"
+
 namespace rgb_matrix {
 namespace internal {
 namespace emulator {
@@ -53,12 +55,16 @@ class AccessRecord {
 };
 
 // Set-up time only, not while other threads access registers. Starting a
-// record routes accesses to the hooks (as the emulated board does) until
-// it is stopped; one record at a time.
+// record installs the observer (as mapping the emulated board's blocks
+// does) until it is stopped; one record at a time.
 void StartRecording(AccessRecord *record);
 void StopRecording();
 
-// Called by the register hooks with every access.
+// The emulator's observer of the register accesses (register-access.h): a
+// started record's, then the running board's.
+RegisterObserver &Observer();
+
+// Called by the observer with every access.
 void RecordAccess(volatile uint32_t *reg, uint32_t value, bool store);
 // `times` stores of `value` in a row.
 void RecordRepeatedStore(volatile uint32_t *reg, uint32_t value, int times);

@@ -210,31 +210,43 @@ void EmulatedPeripherals::Finish() {
 
 }  // namespace emulator
 
-// The hooks behind LoadRegister and StoreRegister; here, so that the
-// board's handlers inline into them. A record started by a test sees every
+namespace emulator {
+namespace {
+// The observer behind LoadRegister and StoreRegister; here, so that the
+// board's handlers inline into it. A record started by a test sees every
 // access first (also with no board, on plain memory).
-[[gnu::flatten]] void EmulatedRegisterStored(volatile uint32_t *reg, uint32_t value) {
-  emulator::RecordAccess(reg, value, true);
-  emulator::EmulatedPeripherals *const board =
-      emulator::g_running_board.load(std::memory_order_acquire);
-  if (board) board->Stored(reg, value);
+class BoardObserver final : public RegisterObserver {
+ public:
+  [[gnu::flatten]] void Stored(volatile uint32_t *reg,
+                               uint32_t value) override {
+    RecordAccess(reg, value, true);
+    EmulatedPeripherals *const board =
+        g_running_board.load(std::memory_order_acquire);
+    if (board) board->Stored(reg, value);
+  }
+
+  [[gnu::flatten]] void StoredRepeatedly(volatile uint32_t *reg,
+                                         uint32_t value, int times) override {
+    RecordRepeatedStore(reg, value, times);
+    EmulatedPeripherals *const board =
+        g_running_board.load(std::memory_order_acquire);
+    if (board) board->StoredRepeatedly(reg, value, times);
+  }
+
+  [[gnu::flatten]] void Loading(volatile uint32_t *reg) override {
+    RecordAccess(reg, 0, false);
+    EmulatedPeripherals *const board =
+        g_running_board.load(std::memory_order_acquire);
+    if (board) board->Loading(reg);
+  }
+};
+}  // namespace
+
+RegisterObserver &Observer() {
+  static RegisterObserver *const observer = new BoardObserver;  // Outlives exit.
+  return *observer;
 }
 
-[[gnu::flatten]] void EmulatedRegisterStoredRepeatedly(volatile uint32_t *reg,
-                                                       uint32_t value,
-                                                       int times) {
-  emulator::RecordRepeatedStore(reg, value, times);
-  emulator::EmulatedPeripherals *const board =
-      emulator::g_running_board.load(std::memory_order_acquire);
-  if (board) board->StoredRepeatedly(reg, value, times);
-}
-
-[[gnu::flatten]] void EmulatedRegisterLoading(volatile uint32_t *reg) {
-  emulator::RecordAccess(reg, 0, false);
-  emulator::EmulatedPeripherals *const board =
-      emulator::g_running_board.load(std::memory_order_acquire);
-  if (board) board->Loading(reg);
-}
-
+}  // namespace emulator
 }  // namespace internal
 }  // namespace rgb_matrix

@@ -15,18 +15,17 @@
 #include <atomic>
 #include <mutex>
 
+#include "emulator/access-record.h"
 #include "emulator/board-root.h"
 #include "emulator/emulated-board.h"
 #include "emulator/emulated-peripherals.h"
 #include "emulator/settings.h"
 #include "hardware-mapping.h"
-#include "register-access.h"
 #include "system-files.h"
+#include "timers.h"
 
 namespace rgb_matrix {
 namespace internal {
-
-bool g_emulated_registers = false;
 
 namespace emulator {
 
@@ -141,16 +140,17 @@ bool EnsureStarted() {
   return p.valid;
 }
 
-// Start-up tuning must write into the board's root, never the host's: if the
-// system files were used before the board started, they are moved over now.
+// Start-up tuning must write into the board's root, never the host's: a
+// board started after a test set a root of its own, or after the real
+// board was chosen, does not get it.
 bool SystemFilesOnBoard() {
   const std::string &root = State().root;
-  if (SystemRoot() == root) return true;
+  const std::string in_use = SystemRoot();
+  if (in_use == root) return true;
   fprintf(stderr,
-          "Emulated board: the system files were read from '%s' before the "
-          "board started; its own root %s is used from now on.\n",
-          SystemRoot().c_str(), root.c_str());
-  SetSystemRoot(root);
+          "Emulated board: the system files are read from '%s', not from "
+          "the board's root %s.\n",
+          in_use.c_str(), root.c_str());
   return false;
 }
 }  // namespace
@@ -160,43 +160,70 @@ bool Selected() {
   return from_environment || State().api_selected.load();
 }
 
-std::string DefaultSystemRoot() {
-  if (!Selected()) return "";
-  return EnsureStarted() ? State().root : kNoSystemRoot;
-}
-
-uint32_t *MapBlock(off_t block_offset) {
-  if (!Selected() || !EnsureStarted()) return nullptr;
-  SystemFilesOnBoard();
-  uint32_t *block = Board()->Block(block_offset);
-  if (!block) {
-    fprintf(stderr, "Emulated board: no peripheral block at offset 0x%lx\n",
-            static_cast<long>(block_offset));
-    return nullptr;
+namespace {
+class EmulatedBoardPlatform : public Platform {
+ public:
+  uint32_t *MapBlock(off_t block_offset) override {
+    if (!Selected() || !EnsureStarted()) return nullptr;
+    uint32_t *block = Board()->Block(block_offset);
+    if (!block) {
+      fprintf(stderr, "Emulated board: no peripheral block at offset 0x%lx\n",
+              static_cast<long>(block_offset));
+    }
+    return block;
   }
-  g_emulated_registers = true;
-  return block;
-}
 
-void AdvanceNanos(int64_t nanos) {
-  if (EmulatedPeripherals *b = Board()) b->Advance(nanos);
-}
+  // Sleeping and busy-waiting advance virtual time by exactly this much
+  // (and cost no real time): nothing to allow for, so waits sleep instead
+  // of polling emulated registers.
+  void Sleep(long nanos) override {
+    if (EmulatedPeripherals *b = Board()) b->Advance(nanos);
+  }
+  int SleepJitterMicroseconds() override { return 0; }
 
-void DescribePanel(const HardwareMapping &mapping, int rows, int columns,
-                   int parallel, int row_address_type) {
-  if (!Selected() || !EnsureStarted()) return;
-  PanelWiring wiring;
-  wiring.mapping = mapping;
-  wiring.rows = rows;
-  wiring.columns = columns;
-  wiring.parallel = parallel;
-  wiring.row_address_type = row_address_type;
-  wiring.chip = PanelChip::kPlain;  // The board's settings choose the chip.
-  Board()->AttachPanel(wiring);
-}
+  void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) override {
+    const uint32_t elapsed = GetMicrosecondCounter() - start_us;
+    if (elapsed < duration_us) Sleep(int64_t{duration_us - elapsed} * 1000);
+  }
 
-void EndRefresh() {
-  if (EmulatedPeripherals *b = Board()) b->EndRefresh();
+  // The emulated board paces itself and shares the machine with other
+  // programs.
+  bool RefreshThreadMayUseRealtime() override { return false; }
+
+  // Every access reaches the board (and a test's record).
+  RegisterObserver *Observer() override { return &emulator::Observer(); }
+
+  std::string DefaultSystemRoot() override {
+    if (!Selected()) return "";
+    return EnsureStarted() ? State().root : kNoSystemRoot;
+  }
+
+  // The virtual panel takes its wiring, size and - unless rowaddr= chose
+  // one - its row address scheme from here. The first description wins.
+  void DescribePanel(const HardwareMapping &mapping, int rows, int columns,
+                     int parallel, int row_address_type) override {
+    if (!Selected() || !EnsureStarted()) return;
+    PanelWiring wiring;
+    wiring.mapping = mapping;
+    wiring.rows = rows;
+    wiring.columns = columns;
+    wiring.parallel = parallel;
+    wiring.row_address_type = row_address_type;
+    wiring.chip = PanelChip::kPlain;  // The board's settings choose the chip.
+    Board()->AttachPanel(wiring);
+  }
+
+  // The virtual panel takes what was lit since the last refresh as a
+  // refresh; pictures and pacing follow.
+  void EndOfRefresh() override {
+    if (EmulatedPeripherals *b = Board()) b->EndRefresh();
+  }
+};
+}  // namespace
+
+Platform &EmulatedPlatform() {
+  static Platform *const platform = new EmulatedBoardPlatform;  // Outlives exit.
+  return *platform;
 }
 
 bool StartBoard(const std::string &settings) {

@@ -117,12 +117,6 @@ class RaspberryPi : public Platform {
   }
 
   bool RefreshThreadMayUseRealtime() override { return true; }
-
-  std::string DefaultSystemRoot() override { return ""; }
-
-  void DescribePanel(const HardwareMapping &, int, int, int, int) override {}
-
-  void EndOfRefresh() override {}
 };
 }  // namespace
 
