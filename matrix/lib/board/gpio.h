@@ -36,6 +36,15 @@ class GPIO {
     internal::StoreRegisterRepeated(gpio_clr_bits_low_, value, slowdown_);
   }
 
+  // SetBits or ClearBits, as `set` says.
+  inline void SetOrClearBits(bool set, gpio_bits_t value) {
+    if (set) {
+      SetBits(value);
+    } else {
+      ClearBits(value);
+    }
+  }
+
   // Pins in mask become their bit in value; others are untouched.
   inline void WriteMaskedBits(gpio_bits_t value, gpio_bits_t mask) {
     ClearBits(~value & mask);

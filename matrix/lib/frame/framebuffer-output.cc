@@ -18,6 +18,10 @@ namespace internal {
 
 namespace {
 PinPulser *sOutputEnablePulser = NULL;
+// The row setter when it is the one scheme that stores on every plane (its
+// stores are inlined on the output loop's own pins), else null; looked up
+// once, when the setter is chosen, not on every refresh.
+const ABCShiftRegisterRowAddressSetter *sShiftingRowSetter = NULL;
 bool output_made_by_init_gpio = false;  // Else a test's, not ours to free.
 
 // The six colour pins (r1, g1, b1, r2, g2, b2) of one parallel chain.
@@ -84,6 +88,8 @@ void Framebuffer::SetOutputForTesting(RowAddressSetter *row_setter,
     output_made_by_init_gpio = false;
   }
   row_setter_ = row_setter;
+  sShiftingRowSetter =
+      dynamic_cast<const ABCShiftRegisterRowAddressSetter *>(row_setter);
   sOutputEnablePulser = pulser;
 }
 
@@ -99,6 +105,8 @@ void Framebuffer::InitGPIO(GPIO *io, int rows, int parallel,
       h.output_enable | h.clock | h.strobe | ColourBits(h, parallel);
 
   row_setter_ = CreateRowAddressSetter(row_address_type, rows / 2, h);
+  sShiftingRowSetter =
+      dynamic_cast<const ABCShiftRegisterRowAddressSetter *>(row_setter_);
   all_used_bits |= row_setter_->need_bits();
 
   const bool is_some_adafruit_hat = strncmp(h.name, "adafruit-hat", 12) == 0;
@@ -152,16 +160,18 @@ template <int kSlowdown, bool kObserved>
 class SlowdownPins {
  public:
   explicit SlowdownPins(const GPIO &io)
-      : set_(io.set_register()), clear_(io.clear_register()) {}
+      : set_(io.set_register()), clear_(io.clear_register()),
+        registers_{clear_, set_} {}
   void SetBits(gpio_bits_t value) {
     if (value) Store(set_, value);
   }
   void ClearBits(gpio_bits_t value) {
     if (value) Store(clear_, value);
   }
-  void WriteMaskedBits(gpio_bits_t value, gpio_bits_t mask) {
-    ClearBits(~value & mask);
-    SetBits(value & mask);
+  // The register is picked by an index, not a branch: the row address
+  // shift sets one bit among clears, at a place that moves every row.
+  void SetOrClearBits(bool set, gpio_bits_t value) {
+    if (value) Store(registers_[set], value);
   }
 
  private:
@@ -175,6 +185,7 @@ class SlowdownPins {
 
   volatile uint32_t *const set_;
   volatile uint32_t *const clear_;
+  volatile uint32_t *const registers_[2];
 };
 }  // namespace
 
@@ -209,9 +220,7 @@ void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
   const int start_bit = std::max(pwm_low_bit, kBitPlanes - pwm_bits_);
   const int even_rows = (double_rows_ + 1) / 2;
   RowAddressSetter *const row_setter = row_setter_;
-  // Inlined on the loop's own pins: it stores on every plane.
-  const ABCShiftRegisterRowAddressSetter *const abc_setter =
-      dynamic_cast<const ABCShiftRegisterRowAddressSetter *>(row_setter);
+  const ABCShiftRegisterRowAddressSetter *const abc_setter = sShiftingRowSetter;
   PinPulser *const pulser = sOutputEnablePulser;
 
   auto double_row = [this, even_rows](int row_loop) {
@@ -228,6 +237,28 @@ void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
   const size_t shown_bytes =
       static_cast<size_t>(kBitPlanes - start_bit) * columns_ *
       sizeof(gpio_bits_t);
+
+  // The columns of one plane: the colours, then the clock. A column whose
+  // colours are all off skips the store to the set register, so the lit
+  // and the dark columns run in loops of their own: one branch back per
+  // column either way, and a branch out only where the picture changes.
+  auto shift_columns = [&out, color_clk_mask, clock](const gpio_bits_t *word,
+                                                     const gpio_bits_t *end) {
+    while (word != end) {
+      for (; word != end; ++word) {
+        const gpio_bits_t lit = *word & color_clk_mask;
+        if (!lit) break;
+        out.ClearBits(~*word & color_clk_mask);
+        out.SetBits(lit);
+        out.SetBits(clock);
+      }
+      for (; word != end; ++word) {
+        if (*word & color_clk_mask) break;
+        out.ClearBits(~*word & color_clk_mask);
+        out.SetBits(clock);
+      }
+    }
+  };
 
   for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
     const int d_row = double_row(row_loop);
@@ -246,10 +277,7 @@ void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
           (static_cast<size_t>(d_row) * kBitPlanes + b) * columns_;
       const gpio_bits_t *const row_end = row_data + columns_;
       // Shifting overlaps with the previous plane's light.
-      for (const gpio_bits_t *word = row_data; word != row_end; ++word) {
-        out.WriteMaskedBits(*word, color_clk_mask);
-        out.SetBits(clock);
-      }
+      shift_columns(row_data, row_end);
       out.ClearBits(color_clk_mask);
 
       pulser->WaitPulseFinished();

@@ -93,11 +93,7 @@ class ABCShiftRegisterRowAddressSetter : public ClockedRowAddressSetter {
     const int selected = double_rows_ - 1 - row;
     for (int activate = 0; activate < double_rows_; ++activate) {
       out.ClearBits(clock);
-      if (activate == selected) {
-        out.SetBits(data);
-      } else {
-        out.ClearBits(data);
-      }
+      out.SetOrClearBits(activate == selected, data);
       out.SetBits(clock);
     }
     out.SetBits(clock);
