@@ -102,6 +102,21 @@ TEST(StopSignals, EndTheSleepBetweenCycles) {
   }
 }
 
+// Without a stop the sleep lasts the seconds asked for.
+TEST(StopSignals, TheSleepBetweenCyclesLastsItsSeconds) {
+  const std::atomic<bool> still_running(true);
+  for (int seconds : {0, 1}) {
+    const auto start = std::chrono::steady_clock::now();
+    station::SleepWhileRunning(seconds, still_running);
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start)
+            .count());
+    EXPECT_GE(ms, seconds * 1000 - 50) << seconds << " s";
+    EXPECT_LE(ms, seconds * 1000 + 1500) << seconds << " s";
+  }
+}
+
 // A write to a pipe nobody reads (a closed stdout) fails with EPIPE; it
 // does not kill the program.
 TEST(StopSignals, ClosedPipeDoesNotKill) {

@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "graphics.h"
 #include "memory-canvas.h"
@@ -281,6 +282,21 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
                   "T - Update complete, sleeping for 10 seconds\\.\\.\\.",
               }))))
       << second;
+}
+
+// The sleep between two cycles lasts ten seconds.
+TEST_F(AirDisplayProgramTest, NextCycleComesTenSecondsAfterTheLast) {
+  const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  AddMeasurements(db_path, {4, 5, 5, 400});
+  auto run = Start();
+  const std::vector<long> at = run->MsUntilStdout(
+      {"sleeping for 10 seconds", "Update cycle #2 started"}, kStartMs + 20000);
+  ASSERT_GE(at[0], 0) << run->Stderr();
+  ASSERT_GE(at[1], 0) << run->Stdout();
+  EXPECT_GE(at[1] - at[0], 9500);
+  EXPECT_LE(at[1] - at[0], 13000);
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 TEST_F(AirDisplayProgramTest, MissingDatabaseDirectoryEndsTheStart) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,44 @@ TEST_F(DashboardTest, FontBrokenInALaterCycleBlanksThePanelUntilMended) {
   EXPECT_TRUE(station_testing::WaitForPanel(station.png(), dashboard,
                                             kPictureTimeoutMs, &why))
       << why;
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
+}
+
+// The welcome screen stays two seconds; then the files are read every ten
+// seconds: a change made just after a cycle shows about ten seconds later.
+TEST_F(DashboardTest, WelcomeHoldsTwoSecondsAndCyclesComeEveryTen) {
+  EmulatedStation station;
+  WriteSmallValues(station);
+  auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
+  const auto now = std::chrono::steady_clock::now;
+  const auto ms_since = [&](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now() - start)
+        .count();
+  };
+  std::string why;
+  ASSERT_TRUE(station_testing::WaitForPanel(
+      station.png(),
+      Picture({{10, 20, true, kTestCyan, "Welcome to"},
+               {10, 50, true, kTestWhite, "Brizel"}}),
+      kPictureTimeoutMs, &why))
+      << why;
+  const auto welcome = now();
+  ASSERT_TRUE(station_testing::WaitForPanel(
+      station.png(), Picture(DashboardTexts(kSmallValues)), kPictureTimeoutMs,
+      &why))
+      << why;
+  EXPECT_GE(ms_since(welcome), 1500);
+  EXPECT_LE(ms_since(welcome), 5000);
+  const auto first = now();
+  station_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "5");
+  ExpectedQuadrant changed[4] = {kSmallValues[0], kSmallValues[1],
+                                 kSmallValues[2], {"5", "BON", kTestGreen}};
+  ASSERT_TRUE(station_testing::WaitForPanel(
+      station.png(), Picture(DashboardTexts(changed)), kPictureTimeoutMs,
+      &why))
+      << why;
+  EXPECT_GE(ms_since(first), 8500);
+  EXPECT_LE(ms_since(first), 14000);
   station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
 }
 

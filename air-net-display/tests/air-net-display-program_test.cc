@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "combined-screen.h"
@@ -93,6 +94,20 @@ TEST_F(AirNetDisplayProgramTest, SighupStopsItAndAClosedStdoutDoesNot) {
   auto run = other.Start(AIR_NET_DISPLAY_BINARY, {}, "panel=fm6126a",
                          /*closed_stdout=*/true);
   station_testing::ExpectRunsWithClosedStdout(run.get(), other.png());
+}
+
+// One cycle to the next: five seconds of sleep and the cycle's short work.
+TEST_F(AirNetDisplayProgramTest, NextCycleComesFiveSecondsAfterTheLast) {
+  StationDatabase(station_, station_testing::InsertNpm(1, 12.5, 20) +
+                                station_testing::InsertCo2(1000));
+  auto run = Start();
+  const std::vector<long> at = run->MsUntilStdout(
+      {"sleeping for 5 seconds", "sleeping for 5 seconds"}, kStartMs + 10000);
+  ASSERT_GE(at[0], 0) << run->Stderr();
+  ASSERT_GE(at[1], 0) << run->Stdout();
+  EXPECT_GE(at[1] - at[0], 4500);
+  EXPECT_LE(at[1] - at[0], 7500);
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {

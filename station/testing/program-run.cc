@@ -147,6 +147,29 @@ bool ProgramRun::WaitForStdout(const std::string &text, int timeout_ms) const {
                    timeout_ms);
 }
 
+std::vector<long> ProgramRun::MsUntilStdout(
+    const std::vector<std::string> &texts, int timeout_ms) const {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<long> arrivals(texts.size(), -1);
+  size_t next = 0, from = 0;
+  WaitUntil(
+      [&] {
+        const std::string out = Stdout();
+        for (; next < texts.size(); ++next) {
+          const size_t at = out.find(texts[next], from);
+          if (at == std::string::npos) return false;
+          from = at + texts[next].size();
+          arrivals[next] = static_cast<long>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count());
+        }
+        return true;
+      },
+      timeout_ms);
+  return arrivals;
+}
+
 EmulatedStation::EmulatedStation(bool with_fonts) : root_(dir_.File("root")) {
   if (with_fonts) {
     if (!MakeStationRoot(root_))

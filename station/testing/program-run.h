@@ -50,6 +50,11 @@ class ProgramRun {
   std::string Stderr() const;
   // Polls stdout until it contains `text`.
   bool WaitForStdout(const std::string &text, int timeout_ms) const;
+  // Polls stdout (every 50 ms) until it holds each of `texts` in turn,
+  // each after the one before: the milliseconds from the call until each
+  // came, -1 for those that did not come within timeout_ms of the call.
+  std::vector<long> MsUntilStdout(const std::vector<std::string> &texts,
+                                  int timeout_ms) const;
 
  private:
   pid_t pid_ = -1;
