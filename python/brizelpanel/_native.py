@@ -1,14 +1,19 @@
-"""Loading libmatrix-c.so and the prototypes of its C functions.
+"""Loading libmatrix-c.so, the prototypes of its C functions, and what it
+says on standard error.
 
 The library is looked for, in this order: the file named by the environment
-variable BRIZELPANEL_LIBRARY; libmatrix-c.so.1 beside this package; the
-installed library, by its name, through the system's dynamic loader.
+variable BRIZELPANEL_LIBRARY; libmatrix-c.so.1 beside this package (where
+`pip install` builds it); the installed library, by its name, through the
+system's dynamic loader.
 """
 
+import contextlib
 import ctypes
 import os
+import sys
+import tempfile
 import threading
-from typing import Optional
+from typing import Iterator, List, Optional
 
 LIBRARY_VARIABLE = "BRIZELPANEL_LIBRARY"
 LIBRARY_NAME = "libmatrix-c.so.1"
@@ -93,6 +98,14 @@ _PROTOTYPES = {
                _int]),
     "draw_circle": (None, [_vp, _int, _int, _int, _u8, _u8, _u8]),
     "draw_line": (None, [_vp, _int, _int, _int, _int, _u8, _u8, _u8]),
+    "led_matrix_hardware_mapping_name": (_str, [_int]),
+    "led_matrix_parse_flags": (
+        ctypes.c_bool, [ctypes.POINTER(RGBLedMatrixOptions),
+                        ctypes.POINTER(RGBLedRuntimeOptions), _int,
+                        ctypes.POINTER(ctypes.c_char_p)]),
+    "led_matrix_check_options": (
+        ctypes.c_bool, [ctypes.POINTER(RGBLedMatrixOptions),
+                        ctypes.POINTER(RGBLedRuntimeOptions)]),
 }
 
 _lock = threading.Lock()
@@ -147,3 +160,46 @@ def library() -> ctypes.CDLL:
             "the LED matrix library libmatrix-c.so could not be loaded; set "
             f"{LIBRARY_VARIABLE} to its path (a build makes it in "
             "build/<preset>/matrix/). Tried: " + "; ".join(tried))
+
+
+# Only one call at a time may hold standard error.
+_output_lock = threading.Lock()
+
+
+@contextlib.contextmanager
+def library_output() -> Iterator[List[str]]:
+    """Collects what the library writes to standard error meanwhile; the
+    list yielded holds the text once the block has ended.
+
+    The library reports refusals on standard error and returns NULL or
+    false; the text becomes the exception's message.
+    """
+    collected: List[str] = []
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except (AttributeError, ValueError, OSError):
+            pass
+    with _output_lock:
+        try:
+            saved = os.dup(2)
+        except OSError:  # No standard error to read from: nothing to collect.
+            yield collected
+            collected.append("")
+            return
+        with tempfile.TemporaryFile() as capture:
+            os.dup2(capture.fileno(), 2)
+            try:
+                yield collected
+            finally:
+                os.dup2(saved, 2)
+                os.close(saved)
+                capture.seek(0)
+                collected.append(capture.read().decode("utf-8", "replace"))
+
+
+def pass_on(text: str) -> None:
+    """Writes library warnings of a call that succeeded to standard error."""
+    if text and sys.stderr is not None:
+        sys.stderr.write(text)
+        sys.stderr.flush()

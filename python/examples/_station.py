@@ -1,4 +1,5 @@
-"""What the examples share: the station's panel settings and its fonts."""
+"""What the examples share: the matrix with the station's panel settings
+(brizelpanel.STATION) and the station's fonts."""
 
 import os
 import sys
@@ -7,12 +8,6 @@ import sys
 sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import brizelpanel  # noqa: E402
-
-# The station's panel: 64 x 128, FM6126A chips, ABC shift-register row
-# addressing, one PWM bit. --led-* flags on the command line override these.
-STATION = dict(hardware_mapping="brizel_pinout", rows=64, cols=128,
-               row_address_type=3, panel_type="FM6126A", pwm_bits=1,
-               gpio_slowdown=4)
 
 
 def font(name):
@@ -33,7 +28,8 @@ def font(name):
 
 def open_matrix(parser, font_names):
     """(matrix, options, fonts): the matrix, made with the station's settings
-    and the --led-* flags of the command line; the rest of the command line
+    (brizelpanel.STATION) and the --led-* flags of the command line, which
+    override them; the rest of the command line
     parsed by parser; the fonts named. Prints the help of both and exits for
     -h or --help."""
     if {"-h", "--help"} & set(sys.argv[1:]):
@@ -44,7 +40,8 @@ def open_matrix(parser, font_names):
     fonts = [font(name) for name in font_names]
     argv = list(sys.argv)
     try:
-        matrix = brizelpanel.Matrix(argv, **STATION)  # Takes the --led-* flags.
+        # Takes the --led-* flags out of argv.
+        matrix = brizelpanel.Matrix(argv, **brizelpanel.STATION)
     except brizelpanel.MatrixError as error:
         sys.exit(str(error))
     return matrix, parser.parse_args(argv[1:]), fonts

@@ -120,3 +120,41 @@ def draw(panel):
         p.end()
         return picture, p.said
     return run
+
+
+class RecordingLibrary:
+    """Answers like the C library with made-up handles; records calls."""
+
+    HANDLES = {"led_matrix_create_from_options": 0x1000,
+               "led_matrix_get_canvas": 0x2000,
+               "led_matrix_create_offscreen_canvas": 0x3000,
+               "load_font": 0x4000, "height_font": 9, "baseline_font": 7,
+               # The checks before a matrix is made find nothing wrong.
+               "led_matrix_parse_flags": True,
+               "led_matrix_check_options": True}
+
+    def __init__(self):
+        self.calls = []
+        self.arguments = []  # (name, arguments) of each call.
+
+    def __getattr__(self, name):
+        def call(*arguments):
+            self.calls.append(name)
+            self.arguments.append((name, arguments))
+            if name == "led_canvas_get_size":
+                arguments[1]._obj.value, arguments[2]._obj.value = 128, 64
+            return self.HANDLES.get(name, 0)
+        return call
+
+
+def use_stand_in(monkeypatch, stand_in):
+    """The package's calls go to stand_in (for the test); returns it."""
+    from brizelpanel import _native
+    monkeypatch.setattr(_native, "_library", stand_in)
+    return stand_in
+
+
+@pytest.fixture
+def library(monkeypatch):
+    """The package's calls go to a RecordingLibrary."""
+    return use_stand_in(monkeypatch, RecordingLibrary())

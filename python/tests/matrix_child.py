@@ -24,7 +24,9 @@ def run(case):
                     "options": dataclasses.asdict(matrix.options)}
     except (brizelpanel.MatrixError, ValueError) as error:
         return {"argv": argv, "error": type(error).__name__,
-                "message": str(error)}
+                "message": str(error),
+                "both": isinstance(error, brizelpanel.MatrixError)
+                and isinstance(error, ValueError)}
 
 
 for case in json.loads(sys.argv[1]):

@@ -1,42 +1,13 @@
 """Wrong arguments raise TypeError or ValueError before anything reaches the
-library: these run on a stand-in library that records every call."""
-
-import ctypes
+library: these run on a stand-in library that records every call (the
+fixture library of conftest.py)."""
 
 import pytest
 
 import brizelpanel
-from brizelpanel import _native
 from conftest import FONT
 
 numpy = pytest.importorskip("numpy")
-
-
-class RecordingLibrary:
-    """Answers like the C library with made-up handles; records calls."""
-
-    HANDLES = {"led_matrix_create_from_options": 0x1000,
-               "led_matrix_get_canvas": 0x2000,
-               "led_matrix_create_offscreen_canvas": 0x3000,
-               "load_font": 0x4000, "height_font": 9, "baseline_font": 7}
-
-    def __init__(self):
-        self.calls = []
-
-    def __getattr__(self, name):
-        def call(*arguments):
-            self.calls.append(name)
-            if name == "led_canvas_get_size":
-                arguments[1]._obj.value, arguments[2]._obj.value = 128, 64
-            return self.HANDLES.get(name, 0)
-        return call
-
-
-@pytest.fixture
-def library(monkeypatch):
-    stand_in = RecordingLibrary()
-    monkeypatch.setattr(_native, "_library", stand_in)
-    return stand_in
 
 
 @pytest.fixture
@@ -59,15 +30,11 @@ BAD_MATRIX_OPTIONS = [
     ({"brightness": True}, TypeError), ({"brightness": 0}, ValueError),
     ({"pwm_bits": 0}, ValueError), ({"rows": 2 ** 31}, ValueError),
     ({"hardware_mapping": None}, TypeError),
-    ({"hardware_mapping": "nowhere"}, ValueError),
-    ({"led_rgb_sequence": "RRB"}, ValueError),
     ({"panel_type": "FM\0"}, ValueError),
     ({"inverse_colors": 1}, TypeError), ({"daemon": 1}, TypeError),
     ({"gpio_slowdown": -1}, ValueError), ({"drop_priv_user": 5}, TypeError),
     ({"argv": "--led-rows=16"}, TypeError), ({"argv": ["p", 16]}, TypeError),
     ({"argv": ("p",)}, TypeError),
-    ({"argv": ["p", "--led-gpio-mapping", "nowhere"]}, ValueError),
-    ({"argv": ["p", "--led-rgb-sequence=GGB"]}, ValueError),
 ]
 
 
@@ -148,3 +115,54 @@ def test_good_arguments_reach_the_library(matrix, library):
     matrix.draw_circle(5, 5, 0, RED)
     assert [c for c in library.calls if c != "led_canvas_get_size"] == [
         "led_canvas_set_pixel", "set_image", "set_image", "draw_circle"]
+
+
+# NumPy's integers stand for ints and its arrays of 3 for colours; what
+# reaches the library is plain ints.
+@pytest.mark.parametrize("call,expected", [
+    (lambda m: m.set_pixel(numpy.int64(3), numpy.int32(4),
+                           numpy.array([1, 2, 3], numpy.uint8)),
+     ("led_canvas_set_pixel", (0x2000, 3, 4, 1, 2, 3))),
+    (lambda m: m.fill(numpy.array([255, 0, 7])),
+     ("led_canvas_fill", (0x2000, 255, 0, 7))),
+    (lambda m: m.fill([numpy.uint8(9), numpy.int16(8), 7]),
+     ("led_canvas_fill", (0x2000, 9, 8, 7))),
+    (lambda m: m.draw_line(numpy.int8(-1), 0, numpy.uint64(5), 6, RED),
+     ("draw_line", (0x2000, -1, 0, 5, 6, 255, 0, 0))),
+    (lambda m: m.draw_circle(1, 2, numpy.int64(3), (0, numpy.int64(1), 2)),
+     ("draw_circle", (0x2000, 1, 2, 3, 0, 1, 2))),
+])
+def test_numpy_integers_and_arrays(matrix, library, call, expected):
+    call(matrix)
+    [made] = [c for c in library.arguments if c[0] == expected[0]]
+    assert made == expected
+    assert all(type(a) is int for a in made[1][1:])
+
+
+@pytest.mark.parametrize("call,error", [
+    (lambda m: m.set_pixel(numpy.float64(3), 0, RED), TypeError),
+    (lambda m: m.set_pixel(numpy.bool_(True), 0, RED), TypeError),
+    (lambda m: m.set_pixel(2 ** 31, numpy.int64(0), RED), ValueError),
+    (lambda m: m.set_pixel(numpy.int64(2 ** 40), 0, RED), ValueError),
+    (lambda m: m.fill(numpy.array([1, 2])), ValueError),
+    (lambda m: m.fill(numpy.array([[1, 2, 3]])), ValueError),
+    (lambda m: m.fill(numpy.array([1.0, 2, 3])), TypeError),
+    (lambda m: m.fill(numpy.array([256, 0, 0])), ValueError),
+    (lambda m: m.fill(numpy.array([-1, 0, 0], numpy.int8)), ValueError),
+])
+def test_numpy_values_out_of_place(matrix, library, call, error):
+    with pytest.raises(error):
+        call(matrix)
+    assert library.calls == []
+
+
+def test_numpy_integers_as_options(library):
+    with brizelpanel.Matrix(rows=numpy.int64(16), cols=numpy.uint16(64),
+                            gpio_slowdown=numpy.int8(2)) as m:
+        [(_, (record, argc, argv))] = [
+            c for c in library.arguments
+            if c[0] == "led_matrix_create_from_options"]
+        assert (record._obj.rows, record._obj.cols) == (16, 64)
+        flags = [argv._obj[i] for i in range(argc._obj.value)]
+        assert b"--led-slowdown-gpio=2" in flags
+        assert m.options.rows == 16

@@ -162,18 +162,57 @@ with open({str(result)!r}, "w") as f:
     assert out["runtime"] == dict(OTHER_RUNTIME, do_gpio_init=True)
 
 
+MAPPINGS = ("Available: 'regular', 'brizel_pinout', 'adafruit-hat2', "
+            "'adafruit-hat-pwm', 'regular-pi1', 'classic', 'classic-pi1'")
+
+
+# Every option error is an OptionError (a MatrixError and a ValueError)
+# with the library's message; the choices the library would stop the
+# process for, or only warn of, are refused before it makes the matrix.
 @pytest.mark.parametrize("case,message", [
-    ({"argv": ["p", "--led-rows=16x"]}, "looks funny"),
-    ({"argv": ["p", "--led-help"]}, "--led-rows=<rows>"),
-    ({"argv": None, "options": {"rows": 63}}, "--led-rows"),
-    ({"argv": None, "options": {"brightness": 100, "pwm_bits": 12}}, "pwm-bits (1..11"),
-    ({"argv": ["p", "--led-gpio-mapping=nowhere"]}, "nowhere"),
-    ({"argv": None, "options": {"led_rgb_sequence": "RGX"}}, "'B'"),
+    ({"argv": ["p", "--led-rows=16x"]}, "Couldn't parse parameter "
+     "--led-rows=16x (Expected decimal number but 'x' looks funny)"),
+    ({"argv": ["p", "--led-rows=abc"]}, "Couldn't parse parameter "
+     "--led-rows=abc (Expected decimal number but 'abc' looks funny)"),
+    ({"argv": ["p", "--led-help"]},
+     '--led-gpio-mapping=<name> : Name of GPIO mapping used. Default "regular"'
+     "\n\t--led-rows=<rows>         : Panel rows."),
+    ({"argv": None, "options": {"rows": 63}},
+     "Invalid number or rows per panel (--led-rows). Should be in range of "
+     "[8..64] and divisible by 2."),
+    ({"argv": None, "options": {"brightness": 100, "pwm_bits": 12}},
+     "Invalid range of pwm-bits (1..11 allowed)."),
+    ({"argv": ["p", "--led-gpio-mapping=nowhere"]},
+     "There is no hardware mapping named 'nowhere'.\n" + MAPPINGS),
+    ({"argv": ["p", "--led-gpio-mapping", "nowhere"]},
+     "There is no hardware mapping named 'nowhere'.\n" + MAPPINGS),
+    ({"argv": None, "options": {"hardware_mapping": "adafruit-hat"}},
+     "There is no hardware mapping named 'adafruit-hat'.\n" + MAPPINGS),
+    ({"argv": None, "options": {"hardware_mapping": "brizel_pinout",
+                                "parallel": 2}},
+     "The brizel_pinout GPIO mapping only supports 1 parallel chain, but 2 "
+     "was requested."),
+    ({"argv": ["p", "--led-parallel=2"],
+      "options": {"hardware_mapping": "adafruit-hat2"}},
+     "The adafruit-hat2 GPIO mapping only supports 1 parallel chain, but 2 "
+     "was requested."),
+    ({"argv": None, "options": {"led_rgb_sequence": "RGX"}},
+     "led-sequence needs to contain all of letters 'R', 'G' and 'B'"),
+    ({"argv": ["p", "--led-rgb-sequence=GGB"]},
+     "led-sequence needs to contain all of letters 'R', 'G' and 'B'"),
+    ({"argv": None, "options": {"panel_type": "FM6128"}},
+     "Unknown panel type 'FM6128'; typo ?"),
+    ({"argv": ["p", "--led-pixel-mapper=Rotate:90;Spin"]},
+     "Spin: no such mapper"),
+    ({"argv": ["p", "--led-slowdown-gpio=6"]},
+     "--led-slowdown-gpio=6 is outside usable range"),
 ])
 def test_a_matrix_that_cannot_be_made_raises_the_library_message(case,
                                                                  message):
     [result] = run_matrices([case])
-    assert message in result.get("message", ""), result
+    assert result.get("error") == "OptionError", result
+    assert result["both"]
+    assert result["message"].startswith(message), result
     if case["argv"]:
         assert result["argv"] == case["argv"]  # Left as it was.
 
@@ -286,3 +325,37 @@ def test_a_missing_library_names_the_variable():
                             capture_output=True, text=True)
     assert result.returncode != 0
     assert "BRIZELPANEL_LIBRARY=/nonexistent/libmatrix-c.so.1" in result.stderr
+
+
+def test_station_preset_makes_the_station_panel():
+    # The dashboards' panel: 64 x 128, FM6126A, ABC shift-register rows,
+    # one PWM bit, the station's pin mapping, GPIO slowdown 4.
+    assert dict(brizelpanel.STATION) == {
+        "hardware_mapping": "brizel_pinout", "rows": 64, "cols": 128,
+        "row_address_type": 3, "panel_type": "FM6126A", "pwm_bits": 1,
+        "gpio_slowdown": 4}
+    with pytest.raises(TypeError):
+        brizelpanel.STATION["rows"] = 32
+    [result] = run_matrices([{"argv": ["p", "--led-rows=32"],
+                              "options": dict(brizelpanel.STATION)}])
+    assert result["size"] == [128, 32]  # The flags override the preset.
+    assert result["options"]["panel_type"] == "FM6126A"
+
+
+def test_version_typing_and_mapping_names():
+    import tomllib
+    with open(os.path.join(os.path.dirname(HERE), "pyproject.toml"),
+              "rb") as f:
+        assert brizelpanel.__version__ == tomllib.load(f)["project"]["version"]
+    assert os.path.exists(os.path.join(os.path.dirname(brizelpanel.__file__),
+                                       "py.typed"))
+    assert brizelpanel.HARDWARE_MAPPINGS == (
+        "regular", "brizel_pinout", "adafruit-hat2", "adafruit-hat-pwm",
+        "regular-pi1", "classic", "classic-pi1")
+
+
+def test_matrix_documents_the_privilege_drop():
+    doc = " ".join(brizelpanel.Matrix.__doc__.split())
+    for words in ('the user "daemon"', "PermissionError",
+                  "drop_privileges=False", "--led-no-drop-privs"):
+        assert words in doc
