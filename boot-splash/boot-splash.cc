@@ -39,15 +39,18 @@ void InterruptHandler(int signal_number) {
   interrupt_received = 1;
 }
 
+float RevealProgress(int frame) {
+  const float p = static_cast<float>(frame) / kLastFrame;
+  return 1.0f - (1.0f - p) * (1.0f - p);
+}
+
 void ShowBootSplitRevealAnimation(const Magick::Image &image,
                                   rgb_matrix::RGBMatrix *matrix) {
   rgb_matrix::FrameCanvas *offscreen = matrix->CreateFrameCanvas();
   std::cout << "Starting boot split reveal animation..." << std::endl;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i <= kLastFrame && !interrupt_received; ++i) {
-    const float p = static_cast<float>(i) / kLastFrame;
-    const float eased = 1.0f - (1.0f - p) * (1.0f - p);
-    CopyImageToCanvasWithSplitReveal(image, offscreen, eased);
+    CopyImageToCanvasWithSplitReveal(image, offscreen, RevealProgress(i));
     // Without a refresh thread nothing is shown and no frame comes back.
     rgb_matrix::FrameCanvas *shown = matrix->SwapOnVSync(offscreen, 1);
     if (shown != nullptr) offscreen = shown;

@@ -15,6 +15,10 @@ extern volatile sig_atomic_t interrupt_received;
 
 void InterruptHandler(int signal_number);
 
+// The share of the picture's half revealed in frame `frame` of the 188
+// (0 to 187): fast at first, gently at the end.
+float RevealProgress(int frame);
+
 // 188 frames of eased reveal swapped in on vertical sync, then a hold of five
 // seconds; an interrupt skips the remaining frames and the hold.
 void ShowBootSplitRevealAnimation(const Magick::Image &image,

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,6 +243,34 @@ TEST(BootSplashStop, SignalDuringAnimationSkipsRestAndHold) {
     EXPECT_NE(out.find("Boot animation finished. Cleaning up and exiting...\n"),
               std::string::npos);
   }
+}
+
+// Left alone, the reveal's 188 frames each sleep 16 ms (over 3 s in all,
+// with the waits for vertical sync), the hold lasts 5 s, and the program
+// ends by itself with the panel dark.
+TEST_F(BootSplashRun, RevealsForThreeSecondsHoldsFiveAndEnds) {
+  const std::string path = station_.File("blocks.png");
+  Blocks(128, 64, false).write(path);
+  const auto start = std::chrono::steady_clock::now();
+  auto run = Start({path});
+  ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
+  const long wall_ms = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start)
+          .count());
+  EXPECT_EQ(run->exit_code(), 0);
+  const std::string out = run->Stdout();
+  const long animation = NumberAfter(out, "Boot animation completed in ");
+  const long total = NumberAfter(out, "Boot display completed. Total time: ");
+  EXPECT_GE(animation, 188 * 16) << out;
+  EXPECT_LE(animation, 12000) << out;
+  EXPECT_GE(total - animation, 5000) << out;
+  EXPECT_LE(total - animation, 6500) << out;
+  EXPECT_GE(wall_ms, 188 * 16 + 5000);
+  MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(ReadPanelPicture(png(), &panel));
+  EXPECT_EQ(128, panel.width());
+  EXPECT_TRUE(panel.IsBlack()) << "the panel at exit";
 }
 
 TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "boot-splash.h"
 #include "memory-canvas.h"
 
 namespace boot_splash {
@@ -123,6 +124,24 @@ struct AlphaCase {
   Magick::Quantum opacity;  // 0 is opaque.
   bool drawn;
 };
+
+// Frame i of 0..187 reveals 1 - (1 - i/187)^2 of each half.
+TEST(RevealProgress, EasesOutOverTheFrames) {
+  const struct {
+    int frame;
+    double progress;  // As a fraction worked out by hand.
+  } cases[] = {
+      {0, 0.0},
+      {1, 1.0 - (186.0 * 186.0) / (187.0 * 187.0)},
+      {17, 6069.0 / 34969.0},   // 1 - (170/187)^2
+      {94, 26320.0 / 34969.0},  // 1 - (93/187)^2
+      {186, 1.0 - 1.0 / (187.0 * 187.0)},
+      {187, 1.0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_NEAR(c.progress, RevealProgress(c.frame), 1e-6) << c.frame;
+  }
+}
 
 TEST(SplitRevealAlpha, DrawsOnlyNearlyOpaquePixels) {
   const AlphaCase cases[] = {
