@@ -147,6 +147,54 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// Left alone each screen stays its time, then ends by itself (exit code 0)
+// with the panel dark: panel-label-test after 30 s, the welcome screens
+// after their 2 s pause and 10 s sleep.
+struct DurationCase {
+  const char *name;
+  const char *binary;
+  std::vector<std::string> args;
+  int seconds;
+};
+
+void PrintTo(const DurationCase &c, std::ostream *os) { *os << c.name; }
+
+class ScreenDuration : public ScreenRun,
+                       public ::testing::WithParamInterface<DurationCase> {};
+
+TEST_P(ScreenDuration, EndsByItselfAfterItsTime) {
+  const DurationCase &c = GetParam();
+  std::vector<std::string> args = {"--led-no-drop-privs"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const auto start = std::chrono::steady_clock::now();
+  auto run = station_.Start(c.binary, args);
+  ASSERT_TRUE(run->WaitForExit(c.seconds * 1000 + kPictureTimeoutMs));
+  const long ms = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start)
+          .count());
+  EXPECT_EQ(run->exit_code(), 0) << run->Stderr();
+  EXPECT_GE(ms, c.seconds * 1000);
+  EXPECT_LE(ms, c.seconds * 1000 + 8000);
+  MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
+  EXPECT_TRUE(panel.IsBlack()) << "the panel is cleared at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ScreenDuration,
+    ::testing::Values(
+        DurationCase{"PanelLabelTest",
+                     PANEL_LABEL_TEST_BINARY,
+                     {"12", "34", "5", "678"},
+                     30},
+        DurationCase{"WelcomeScreen", WELCOME_SCREEN_BINARY, {}, 12},
+        DurationCase{"WelcomeScreenPlain", WELCOME_SCREEN_PLAIN_BINARY, {},
+                     12}),
+    [](const ::testing::TestParamInfo<DurationCase> &info) {
+      return std::string(info.param.name);
+    });
+
 // SIGHUP (a closed terminal) is caught like SIGINT and SIGTERM.
 TEST_F(ScreenRun, SignalDuringWelcomePauseOnlyEndsThePause) {
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
