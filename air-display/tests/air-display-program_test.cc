@@ -132,7 +132,7 @@ TEST_F(AirDisplayProgramTest, ClosedStdoutDoesNotEndIt) {
   station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
   auto run = station_.Start(AIR_DISPLAY_BINARY, {}, "panel=fm6126a",
-                            /*closed_stdout=*/true);
+                            station_testing::kStdoutClosed);
   station_testing::ExpectRunsWithClosedStdout(run.get(), station_.png());
 }
 

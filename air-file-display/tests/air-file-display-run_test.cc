@@ -1,7 +1,11 @@
 // The air-file-display binary on the emulated board with a test station
 // root: welcome screen, the dashboard of the two input files, flags, stop.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -254,7 +258,9 @@ TEST_F(DashboardTest, SighupStopsItAndAClosedStdoutDoesNot) {
     EmulatedStation station;
     WriteSmallValues(station);
     auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"},
-                             "panel=fm6126a", closed_stdout);
+                             "panel=fm6126a",
+                             closed_stdout ? station_testing::kStdoutClosed
+                                           : station_testing::kStdoutFile);
     if (closed_stdout) {
       station_testing::ExpectRunsWithClosedStdout(run.get(), station.png());
       continue;
@@ -265,6 +271,50 @@ TEST_F(DashboardTest, SighupStopsItAndAClosedStdoutDoesNot) {
         << why;
     station_testing::ExpectCleanStop(run.get(), station.png(), SIGHUP);
   }
+}
+
+// The refresh-rate lines on a pipe that nobody reads, and the preview on a
+// terminal that nobody reads, hold neither the panel nor a stop: the picture
+// keeps being rewritten (a new file each time) and SIGTERM ends the program.
+TEST_F(DashboardTest, OutputsNobodyReadsHoldNeitherThePanelNorAStop) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const struct {
+    const char *name;
+    station_testing::StdoutKind out;
+    std::string settings;
+  } kCases[] = {
+      {"stdout a pipe nobody reads", station_testing::kStdoutStalled,
+       "panel=fm6126a,refresh=1000"},
+      {"terminal nobody reads", station_testing::kStdoutFile,
+       "panel=fm6126a,refresh=1000,terminal=" + std::string(ptsname(master))},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    EmulatedStation station;
+    WriteSmallValues(station);
+    auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"},
+                             c.settings, c.out);
+    std::string why;
+    ASSERT_TRUE(station_testing::WaitForPanel(
+        station.png(), Picture(DashboardTexts(kSmallValues)), kPictureTimeoutMs, &why))
+        << why;
+    // By now the pipe or terminal is long full (a page; each refresh writes
+    // a line, each preview picture some 160 kB).
+    sleep(2);
+    const auto picture_file = [&] {
+      struct stat st;
+      return stat(station.png().c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t before = picture_file();
+    EXPECT_TRUE(station_testing::WaitUntil(
+        [&] { return picture_file() != before; }, 5000))
+        << "the picture is no longer rewritten";
+    station_testing::ExpectCleanStop(run.get(), station.png(), SIGTERM);
+  }
+  close(master);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(AirNetDisplayProgramTest, SighupStopsItAndAClosedStdoutDoesNot) {
   StationDatabase(other, station_testing::InsertNpm(1, 12.5, 20) +
                              station_testing::InsertCo2(1000));
   auto run = other.Start(AIR_NET_DISPLAY_BINARY, {}, "panel=fm6126a",
-                         /*closed_stdout=*/true);
+                         station_testing::kStdoutClosed);
   station_testing::ExpectRunsWithClosedStdout(run.get(), other.png());
 }
 

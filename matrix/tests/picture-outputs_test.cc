@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,48 @@ TEST(EmulatorOutputsTest, WithoutTerminalItSaysSoOnceAndRuns) {
       ::testing::ExitedWithCode(0),
       "no terminal for the preview \\(/nonexistent/tty: No such file or "
       "directory\\); running without it");
+}
+
+// A terminal that stops reading (a pty nobody reads) holds neither the
+// refresh nor the end of the matrix: the pictures it can't take are dropped.
+TEST(EmulatorOutputsTest, TerminalNobodyReadsHoldsNeitherRefreshNorStop) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string tty = ptsname(master);
+  OnOwnBoard("refresh=200,terminal=" + tty, [](TestBoard &) {
+    alarm(60);  // A held refresh thread would never let the child end.
+    RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
+    CHILD_EXPECT(matrix != nullptr);
+    // Each picture differs: about 10 kB of preview each, far more in all
+    // than the terminal holds.
+    for (int i = 0; i < 60; ++i) {
+      matrix->Fill(i % 2 ? 255 : 0, i % 3 * 100, 255);
+      CHILD_EXPECT(WaitRefreshes(3, 5000));
+    }
+    delete matrix;
+    return true;
+  });
+  close(master);
+}
+
+TEST(EmulatorOutputsTest, TerminalThatCantBeWrittenIsReportedAndThePanelRuns) {
+  EXPECT_EXIT(
+      {
+        internal::emulator::StartBoard("refresh=200,terminal=/dev/full");
+        RGBMatrix *matrix = StartEmulatedMatrix(SmallOptions(), RuntimeOptions());
+        bool ok = matrix != nullptr;
+        for (int i = 0; ok && i < 5; ++i) {
+          matrix->Fill(i * 50, 0, 0);
+          ok = WaitRefreshes(3, 5000);
+        }
+        delete matrix;
+        exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "terminal=/dev/full can't be written \\(No space left on device\\); "
+      "the preview stops, the panel runs on");
 }
 
 // Output files are opened before privileges are dropped: the picture keeps

@@ -60,7 +60,7 @@ void OpenToAll(const std::string &dir) {
 ProgramRun::ProgramRun(const std::string &binary,
                        const std::vector<std::string> &args,
                        const std::vector<std::string> &env,
-                       const std::string &output_dir, bool closed_stdout)
+                       const std::string &output_dir, StdoutKind out)
     : stdout_path_(output_dir + "/stdout"),
       stderr_path_(output_dir + "/stderr") {
   std::vector<std::string> argv_strings = Runner();
@@ -89,9 +89,15 @@ ProgramRun::ProgramRun(const std::string &binary,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   int pipe_fds[2] = {-1, -1};
-  if (closed_stdout && pipe2(pipe_fds, O_CLOEXEC) == 0) {
-    // Without a reader from the start: the program's first line meets it.
-    close(pipe_fds[0]);
+  if (out != kStdoutFile && pipe2(pipe_fds, O_CLOEXEC) == 0) {
+    if (out == kStdoutClosed) {
+      // Without a reader from the start: the program's first line meets it.
+      close(pipe_fds[0]);
+    } else {
+      // A reader that never reads, and a pipe that is full after a page.
+      stalled_reader_ = pipe_fds[0];
+      fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096);
+    }
     pipe_fds[0] = -1;
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
   } else {
@@ -112,6 +118,7 @@ ProgramRun::ProgramRun(const std::string &binary,
 }
 
 ProgramRun::~ProgramRun() {
+  if (stalled_reader_ >= 0) close(stalled_reader_);
   if (pid_ <= 0 || reaped_) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, &status_, 0);
@@ -181,7 +188,7 @@ EmulatedStation::EmulatedStation(bool with_fonts) : root_(dir_.File("root")) {
 
 std::unique_ptr<ProgramRun> EmulatedStation::Start(
     const std::string &binary, const std::vector<std::string> &args,
-    const std::string &emulator_settings, bool closed_stdout) const {
+    const std::string &emulator_settings, StdoutKind out) const {
   const std::string settings =
       emulator_settings.empty() ? "" : emulator_settings + ",";
   return std::make_unique<ProgramRun>(
@@ -189,7 +196,7 @@ std::unique_ptr<ProgramRun> EmulatedStation::Start(
       std::vector<std::string>{
           "RGB_MATRIX_EMULATOR=" + settings + "png=" + png(),
           "BRIZEL_STATION_ROOT=" + root_},
-      dir_.path(), closed_stdout);
+      dir_.path(), out);
 }
 
 bool WaitUntil(const std::function<bool()> &condition, int timeout_ms) {

@@ -23,15 +23,21 @@ bool MakeStationRoot(const std::string &root);
 // directory and everything below it.
 void OpenToAll(const std::string &dir);
 
+// Where a program's standard output goes.
+enum StdoutKind {
+  kStdoutFile,     // A file of the run's (Stdout()).
+  kStdoutClosed,   // A pipe without a reader (a closed terminal or reader).
+  kStdoutStalled,  // A small pipe whose reader never reads.
+};
+
 class ProgramRun {
  public:
   // Starts `binary` with `args` (argv[1] on); `env` entries NAME=VALUE are
   // added to the test's environment, replacing variables of the same name.
-  // stdout and stderr go to files in `output_dir`; with `closed_stdout`,
-  // stdout is a pipe that nobody reads (a closed terminal or reader).
+  // stdout and stderr go to files in `output_dir`, or stdout as `out` says.
   ProgramRun(const std::string &binary, const std::vector<std::string> &args,
              const std::vector<std::string> &env, const std::string &output_dir,
-             bool closed_stdout = false);
+             StdoutKind out = kStdoutFile);
   ~ProgramRun();  // Kills the program if it still runs.
   ProgramRun(const ProgramRun &) = delete;
   ProgramRun &operator=(const ProgramRun &) = delete;
@@ -61,6 +67,7 @@ class ProgramRun {
   int status_ = 0;
   bool reaped_ = false;
   std::string stdout_path_, stderr_path_;
+  int stalled_reader_ = -1;
 };
 
 // A scratch station root (with the build's fonts when asked) and a panel
@@ -75,7 +82,7 @@ class EmulatedStation {
   std::unique_ptr<ProgramRun> Start(
       const std::string &binary, const std::vector<std::string> &args,
       const std::string &emulator_settings = "panel=fm6126a",
-      bool closed_stdout = false) const;
+      StdoutKind out = kStdoutFile) const;
 
  private:
   TempDir dir_;

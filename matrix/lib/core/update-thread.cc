@@ -1,8 +1,12 @@
 // The refresh thread: outputs the frame on display again and again.
 #include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "nonblocking-output.h"
 #include "platform.h"
 #include "timers.h"
 #include "led-matrix-impl.h"
@@ -72,6 +76,8 @@ void RGBMatrix::Impl::UpdateThread::Run() {
   unsigned low_bit_sequence = 0;
   uint32_t largest_time = 0;
   gpio_bits_t last_gpio_bits = 0;
+  // The refresh rate goes to standard output, never holding the refresh.
+  internal::NonBlockingOutput status(show_refresh_ ? STDOUT_FILENO : -1);
 
   while (running()) {
     const uint32_t start_time_us = GetMicrosecondCounter();
@@ -111,16 +117,21 @@ void RGBMatrix::Impl::UpdateThread::Run() {
     const uint32_t end_time_us = GetMicrosecondCounter();
     if (show_refresh_) {
       const uint32_t usec = end_time_us - start_time_us;
-      printf("\b\b\b\b\b\b\b\b%6.1fHz", 1e6 / usec);
+      char line[96];
+      int length = snprintf(line, sizeof(line), "\b\b\b\b\b\b\b\b%6.1fHz",
+                            1e6 / usec);
       if (detect_lowest && usec > largest_time) {
         largest_time = usec;
         const float lowest_hz = 1e6 / usec;
-        printf(" (lowest: %.1fHz)"
-               "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b",
-               lowest_hz);
+        length += snprintf(line + length, sizeof(line) - length,
+                           " (lowest: %.1fHz)"
+                           "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b",
+                           lowest_hz);
       } else {
         detect_lowest = end_time_us - initial_holdoff_start > kHoldffTimeUs;
       }
+      // A line that standard output can't take now is dropped.
+      status.Write(line, std::min<size_t>(length, sizeof(line) - 1));
     }
 
     ++low_bit_sequence;

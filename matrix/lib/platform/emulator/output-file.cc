@@ -11,7 +11,7 @@ namespace rgb_matrix {
 namespace internal {
 namespace emulator {
 
-int OpenOutputFile(const std::string &path, bool allow_device,
+int OpenOutputFile(const std::string &path, bool terminal,
                    std::string *why) {
   // Non-blocking, so that a FIFO planted here can't hold the open.
   const int fd =
@@ -33,13 +33,14 @@ int OpenOutputFile(const std::string &path, bool allow_device,
     } else {
       why->clear();
     }
-  } else if (S_ISCHR(st.st_mode) && allow_device) {
+  } else if (S_ISCHR(st.st_mode) && terminal) {
     why->clear();
   } else {
     *why = "is not a regular file, refused";
   }
   const int flags = why->empty() ? fcntl(fd, F_GETFL) : -1;
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (flags < 0 ||
+      (!terminal && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
     if (why->empty()) *why = strerror(errno);
     close(fd);
     return -1;

@@ -12,12 +12,14 @@ namespace rgb_matrix {
 namespace internal {
 namespace emulator {
 
-// Opens path for writing (close-on-exec, blocking), creating it with mode
-// 0644 if it is missing; nothing is truncated. Refused when path is a
-// symbolic link, or not a regular file of this user with one link (a
-// character device such as a terminal is taken when allow_device is set).
-// -1 and *why ("is a symbolic link", ...) on refusal or failure.
-int OpenOutputFile(const std::string &path, bool allow_device,
+// Opens path for writing (close-on-exec), creating it with mode 0644 if it
+// is missing; nothing is truncated. Refused when path is a symbolic link, or
+// not a regular file of this user with one link. For a terminal (terminal
+// set) a character device is taken too, and the descriptor stays
+// non-blocking, so that a terminal that stops reading can't hold its writer;
+// files are blocking. -1 and *why ("is a symbolic link", ...) on refusal or
+// failure.
+int OpenOutputFile(const std::string &path, bool terminal,
                    std::string *why);
 
 // Creates a file of a fresh name beside path (path + ".XXXXXX"),

@@ -1,11 +1,15 @@
 #include "emulator/picture-outputs.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "emulator/output-file.h"
 
@@ -21,7 +25,7 @@ bool PngOutput::Open(const std::string &path, int scale, std::string *error) {
   path_ = path;
   scale_ = scale;
   std::string why;
-  fd_ = OpenOutputFile(path, /*allow_device=*/false, &why);
+  fd_ = OpenOutputFile(path, /*terminal=*/false, &why);
   if (fd_ < 0) {
     *error = "RGB_MATRIX_EMULATOR: png=" + path + ": " + why;
     return false;
@@ -93,12 +97,14 @@ void PngOutput::Write(int width, int height, const std::vector<uint8_t> &rgb) {
 }
 
 TerminalPreview::~TerminalPreview() {
+  StopWriter();
   if (fd_ >= 0) close(fd_);
 }
 
 void TerminalPreview::Open(const std::string &tty) {
   std::string why;
-  fd_ = OpenOutputFile(tty, /*allow_device=*/true, &why);
+  tty_ = tty;
+  fd_ = OpenOutputFile(tty, /*terminal=*/true, &why);
   if (fd_ < 0) {
     fprintf(stderr,
             "RGB_MATRIX_EMULATOR: no terminal for the preview (%s: %s); "
@@ -111,13 +117,9 @@ void TerminalPreview::Draw(int width, int height,
                            const std::vector<uint8_t> &rgb) {
   if (fd_ < 0 || rgb == drawn_) return;
   drawn_ = rgb;
-  text_.clear();
+  std::string text;
   char cell[64];
-  if (lines_drawn_ > 0) {  // Back to the top of the previous picture.
-    snprintf(cell, sizeof(cell), "\r\033[%dA", lines_drawn_);
-    text_ += cell;
-  }
-  lines_drawn_ = 0;
+  int lines = 0;
   for (int y = 0; y < height; y += 2) {
     for (int x = 0; x < width; ++x) {
       const uint8_t *top = &rgb[(static_cast<size_t>(y) * width + x) * 3];
@@ -128,16 +130,95 @@ void TerminalPreview::Draw(int width, int height,
       // Upper half block: foreground is the upper row, background the lower.
       snprintf(cell, sizeof(cell), "\033[38;2;%d;%d;%dm\033[48;2;%d;%d;%dm\u2580",
                top[0], top[1], top[2], bottom[0], bottom[1], bottom[2]);
-      text_ += cell;
+      text += cell;
     }
-    text_ += "\033[0m\n";
-    ++lines_drawn_;
+    text += "\033[0m\n";
+    ++lines;
   }
-  for (size_t done = 0; done < text_.size();) {
-    const ssize_t n = write(fd_, text_.data() + done, text_.size() - done);
-    if (n <= 0) break;
-    done += n;
+  std::lock_guard<std::mutex> l(mutex_);
+  if (stop_) return;
+  // Made in this process (a forked child has no writer of its parent's).
+  if (writer_ == nullptr || writer_process_ != getpid()) {
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    writer_process_ = getpid();
+    writer_ = new std::thread(&TerminalPreview::Write, this);
   }
+  waiting_ = std::move(text);
+  waiting_lines_ = lines;
+  changed_.notify_all();
+}
+
+void TerminalPreview::Flush(int timeout_ms) {
+  std::unique_lock<std::mutex> l(mutex_);
+  changed_.wait_for(l, std::chrono::milliseconds(timeout_ms),
+                    [this] { return stop_ || (waiting_.empty() && !writing_); });
+}
+
+void TerminalPreview::Write() {
+  std::unique_lock<std::mutex> l(mutex_);
+  while (true) {
+    changed_.wait(l, [this] { return stop_ || !waiting_.empty(); });
+    if (stop_) break;
+    // Back to the top of the picture written before (not of one dropped).
+    std::string text;
+    if (lines_written_ > 0) {
+      char up[32];
+      snprintf(up, sizeof(up), "\r\033[%dA", lines_written_);
+      text = up;
+    }
+    text += waiting_;
+    waiting_.clear();
+    lines_written_ = waiting_lines_;
+    writing_ = true;
+    l.unlock();
+    const bool written = WriteAll(text);
+    l.lock();
+    writing_ = false;
+    changed_.notify_all();
+    if (!written) break;
+  }
+}
+
+// False when the writer is to stop: asked to, or the terminal fails.
+bool TerminalPreview::WriteAll(const std::string &text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd_, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      fprintf(stderr,
+              "RGB_MATRIX_EMULATOR: terminal=%s can't be written (%s); the "
+              "preview stops, the panel runs on.\n",
+              tty_.c_str(), strerror(errno));
+      std::lock_guard<std::mutex> l(mutex_);
+      stop_ = true;
+      return false;
+    }
+    // No room: wait for the terminal to read, or for the stop.
+    struct pollfd waits[2] = {{fd_, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+    if (poll(waits, 2, -1) < 0 && errno != EINTR) return false;
+    if (waits[1].revents) return false;
+  }
+  return true;
+}
+
+void TerminalPreview::StopWriter() {
+  {
+    std::lock_guard<std::mutex> l(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+  }
+  if (writer_ == nullptr || writer_process_ != getpid()) return;
+  const char stop = 1;
+  if (write(wake_[1], &stop, 1) < 0) {
+  }
+  writer_->join();
+  delete writer_;
+  writer_ = nullptr;
+  close(wake_[0]);
+  close(wake_[1]);
 }
 
 }  // namespace emulator

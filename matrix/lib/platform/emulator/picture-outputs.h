@@ -7,7 +7,12 @@
 
 #include <stdint.h>
 
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rgb_matrix {
@@ -32,6 +37,11 @@ class PngOutput {
   int fd_ = -1;  // The file as it was last renamed into place.
 };
 
+// The terminal is written by a thread of its own, non-blocking: a terminal
+// that stops reading (Ctrl-S, a stalled ssh session, a pty nobody reads)
+// holds neither the refresh thread nor a stop. A picture handed over while
+// the one before is still being written replaces any that waits; so the
+// pictures that the terminal can't take are dropped.
 class TerminalPreview {
  public:
   ~TerminalPreview();
@@ -39,14 +49,30 @@ class TerminalPreview {
   void Open(const std::string &tty);
   bool is_open() const { return fd_ >= 0; }
   // Two panel rows per character cell, in 24-bit colour; an unchanged
-  // picture is not drawn again.
+  // picture is not drawn again. Never waits for the terminal.
   void Draw(int width, int height, const std::vector<uint8_t> &rgb);
+  // Waits until the pictures handed over are written, at most timeout_ms.
+  void Flush(int timeout_ms);
 
  private:
+  void Write();
+  bool WriteAll(const std::string &text);
+  void StopWriter();
+
+  std::string tty_;
   int fd_ = -1;
   std::vector<uint8_t> drawn_;
-  int lines_drawn_ = 0;
-  std::string text_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string waiting_;   // The next picture's text; empty: none.
+  int waiting_lines_ = 0;
+  int lines_written_ = 0;  // Of the last picture written.
+  bool writing_ = false;  // The writer has a picture in hand.
+  bool stop_ = false;
+  int wake_[2] = {-1, -1};  // Wakes the writer from its wait for room.
+  std::thread *writer_ = nullptr;
+  pid_t writer_process_ = 0;
 };
 
 }  // namespace emulator

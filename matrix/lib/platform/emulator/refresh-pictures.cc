@@ -36,6 +36,9 @@ void RefreshPictures::Final(VirtualPanel *panel) {
   const std::vector<uint8_t> rgb = panel->Picture();
   png_.Write(panel->width(), panel->height(), rgb);
   terminal_.Draw(panel->width(), panel->height(), rgb);
+  // A terminal that reads gets the last picture; one that doesn't can't
+  // hold the exit for more than a moment.
+  terminal_.Flush(500);
 }
 
 }  // namespace emulator

@@ -17,7 +17,7 @@ char WireId(int pin) { return static_cast<char>('!' + pin); }
 
 bool VcdTrace::Open(const std::string &path, std::string *error) {
   std::string why;
-  const int fd = OpenOutputFile(path, /*allow_device=*/false, &why);
+  const int fd = OpenOutputFile(path, /*terminal=*/false, &why);
   if (fd >= 0 && ftruncate(fd, 0) == 0) file_ = fdopen(fd, "w");
   if (!file_) {
     if (why.empty()) why = strerror(errno);
