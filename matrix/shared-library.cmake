@@ -38,7 +38,9 @@ if(NOT STATION_SANITIZE AND NOT STATION_BUILD_FUZZ)
     POSITION_INDEPENDENT_CODE ON LINKER_LANGUAGE CXX
     VERSION 1.0.0 SOVERSION 1
     LINK_DEPENDS ${matrix_c_map})
+  # The library itself for programs that run (component runtime), its
+  # development link libmatrix-c.so for those that are built (library).
   install(TARGETS matrix-c
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-      COMPONENT library NAMELINK_SKIP)
+      COMPONENT runtime NAMELINK_COMPONENT library)
 endif()
