@@ -1,12 +1,13 @@
-// One refresh of a 128 x 64 frame into plain-memory registers, against a
-// bare loop issuing as many stores to GPSET0 and GPCLR0; and the cost of
-// letting the emulated board watch register accesses while it is off.
+// One refresh of a 128 x 64 frame into plain-memory registers, against
+// hand-written volatile stores of the same count to GPSET0 and GPCLR0.
 //
 // The frame: the station's panel (mapping "brizel_pinout", ABC shift
 // register rows, 32 double rows, 128 columns, one chain), left half white,
-// right half black, a pulse generator that does not wait; GPIO slowdown 4
-// (the station's), and 1 (the default on a Pi 1 to 3) for comparison.
-// Stores the output prescribes per double row and shown plane, as
+// right half black, a pulse generator that does not wait. Judged at GPIO
+// slowdown 0, where every store is a distinct write and the figure is the
+// loop's own work; slowdown 1 (the default on a Pi 1 to 3) and 4 (the
+// station's) are reported, their repeats diluting that work.
+// Writes the output prescribes per double row and shown plane, as
 // (GPSET0, GPCLR0):
 //   white column: clear (clock, other colours), set colours, set clock (2, 1)
 //   black column: clear, set clock; the empty set is skipped          (1, 1)
@@ -15,39 +16,50 @@
 //     (the data line is set for the selected row, cleared for the 31 others)
 //   latch: set strobe, clear strobe                                   (1, 1)
 // so 64 x (2, 1) + 64 x (1, 1) + (0, 1) + (34, 64) + (1, 1) = (227, 194),
-// 421 per plane and double row, each store issued slowdown + 1 times: with
-// one PWM bit 26944 (slowdown 1) or 67360 (4) stores, with 11 PWM bits
-// 296384 or 740960.
+// 421 per plane and double row: with one PWM bit 13472 writes, with 11 PWM
+// bits 148192, each issued slowdown + 1 times.
+//
+// The stores are counted on the very code that is timed: one refresh runs
+// with debug watchpoints on the two registers (or, where the kernel refuses
+// them, with the register page write-protected and each store stepped), and
+// a count other than the prescribed one fails the figure.
+#include <linux/hw_breakpoint.h>
+#include <linux/perf_event.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "pin-pulser.h"
-#include "register-access.h"
 #include "register-mapping.h"
 #include "row-address-setter.h"
 #include "system-files.h"
-#include "testing/store-record.h"
-
-// Outside any namespace: the compiler must load it like the library's flag.
-bool bench_never_set = false;
 
 namespace rgb_matrix {
 namespace {
 
 using internal::Framebuffer;
 
-constexpr double kTargetRatio = 1.25;
+constexpr double kTargetRatio = 1.15;
 constexpr int kDoubleRows = 32;
 constexpr int kColumns = 128;
+constexpr size_t kPage = 4096;
+constexpr int kSetWord = 0x1C / 4;    // GPSET0
+constexpr int kClearWord = 0x28 / 4;  // GPCLR0
 
 class NoWaitPulser : public PinPulser {
  public:
@@ -55,19 +67,126 @@ class NoWaitPulser : public PinPulser {
 };
 
 // The stores of one refresh: how many went to GPSET0 and to GPCLR0, and
-// how many elsewhere.
+// how many elsewhere in the GPIO block.
 struct StoreCount {
   long set = 0, clear = 0, other = 0;
   long total() const { return set + clear + other; }
+  bool operator==(const StoreCount &o) const {
+    return set == o.set && clear == o.clear && other == o.other;
+  }
 };
 
-// The count above for this picture (see the top of the file).
-StoreCount PrescribedStores(int pwm_bits, int slowdown) {
-  const long times = static_cast<long>(kDoubleRows) * pwm_bits * (slowdown + 1);
+// The writes above for this picture (see the top of the file).
+StoreCount PrescribedWrites(int pwm_bits) {
+  const long times = static_cast<long>(kDoubleRows) * pwm_bits;
   StoreCount count;
   count.set = times * 227;
   count.clear = times * 194;
   return count;
+}
+
+StoreCount Times(StoreCount count, int factor) {
+  count.set *= factor;
+  count.clear *= factor;
+  count.other *= factor;
+  return count;
+}
+
+// Counting the stores into a page of plain memory while a function runs,
+// without changing the code that stores.
+//
+// Debug watchpoints: the kernel counts each hit of a 4-byte word.
+bool CountByWatchpoints(volatile uint32_t *block,
+                        const std::function<void()> &run, StoreCount *count,
+                        std::string *why) {
+  int fds[2];
+  const int words[2] = {kSetWord, kClearWord};
+  for (int i = 0; i < 2; ++i) {
+    perf_event_attr attr;
+    memset(&attr, 0, sizeof(attr));
+    attr.type = PERF_TYPE_BREAKPOINT;
+    attr.size = sizeof(attr);
+    attr.bp_type = HW_BREAKPOINT_W;
+    attr.bp_addr = reinterpret_cast<uintptr_t>(block + words[i]);
+    attr.bp_len = HW_BREAKPOINT_LEN_4;
+    attr.disabled = 1;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fds[i] = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    if (fds[i] < 0) {
+      *why = std::string("watchpoints failed: ") + strerror(errno);
+      if (i == 1) close(fds[0]);
+      return false;
+    }
+  }
+  for (int fd : fds) ioctl(fd, PERF_EVENT_IOC_ENABLE, 0);
+  run();
+  long hits[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    ioctl(fds[i], PERF_EVENT_IOC_DISABLE, 0);
+    long long value = 0;
+    if (read(fds[i], &value, sizeof(value)) == sizeof(value)) hits[i] = value;
+    close(fds[i]);
+  }
+  count->set = hits[0];
+  count->clear = hits[1];
+  // The other words, zero before, tell whether anything else was stored.
+  count->other = 0;
+  for (size_t w = 0; w < kPage / 4; ++w) {
+    if (w != kSetWord && w != kClearWord && block[w] != 0) ++count->other;
+  }
+  return hits[0] >= 0 && hits[1] >= 0;
+}
+
+// Else the page is write-protected: each store faults, is let through for
+// one instruction (the trap flag) and counted by its word.
+volatile uint32_t *g_protected_page;
+long g_word_stores[kPage / 4];
+
+void OnProtectedStore(int, siginfo_t *info, void *context) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+  const uintptr_t page = reinterpret_cast<uintptr_t>(g_protected_page);
+  if (at < page || at >= page + kPage) {
+    signal(SIGSEGV, SIG_DFL);  // A real fault: it recurs and ends the run.
+    return;
+  }
+  ++g_word_stores[(at - page) / 4];
+  mprotect(const_cast<uint32_t *>(g_protected_page), kPage,
+           PROT_READ | PROT_WRITE);
+  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_EFL] |= 0x100;
+}
+
+void OnStep(int, siginfo_t *, void *context) {
+  mprotect(const_cast<uint32_t *>(g_protected_page), kPage, PROT_READ);
+  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_EFL] &= ~0x100;
+}
+
+void CountByProtection(volatile uint32_t *block,
+                       const std::function<void()> &run, StoreCount *count) {
+  struct sigaction fault = {}, step = {}, old_fault, old_step;
+  fault.sa_sigaction = OnProtectedStore;
+  fault.sa_flags = SA_SIGINFO;
+  step.sa_sigaction = OnStep;
+  step.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &fault, &old_fault);
+  sigaction(SIGTRAP, &step, &old_step);
+  memset(g_word_stores, 0, sizeof(g_word_stores));
+  g_protected_page = block;
+  mprotect(const_cast<uint32_t *>(block), kPage, PROT_READ);
+  run();
+  mprotect(const_cast<uint32_t *>(block), kPage, PROT_READ | PROT_WRITE);
+  sigaction(SIGSEGV, &old_fault, nullptr);
+  sigaction(SIGTRAP, &old_step, nullptr);
+  *count = StoreCount();
+  for (size_t w = 0; w < kPage / 4; ++w) {
+    if (w == kSetWord) {
+      count->set = g_word_stores[w];
+    } else if (w == kClearWord) {
+      count->clear = g_word_stores[w];
+    } else {
+      count->other += g_word_stores[w];
+    }
+  }
 }
 
 struct Board {
@@ -76,6 +195,11 @@ struct Board {
     if (!mkdtemp(dir)) abort();
     root = dir;
     internal::SetSystemRoot(root);  // Nothing of the host's is touched.
+    // A page of its own, so that it can be protected while counting.
+    void *page = mmap(nullptr, kPage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) abort();
+    gpio_block = static_cast<uint32_t *>(page);
     internal::UsePlainMemoryRegisters(gpio_block, timer, pwm, clk);
     if (!gpio.Init(1)) abort();
     Framebuffer::InitHardwareMapping("brizel_pinout");
@@ -96,11 +220,24 @@ struct Board {
     return frame;
   }
 
-  volatile uint32_t *gpset() { return gpio_block + 0x1C / 4; }
-  volatile uint32_t *gpclr() { return gpio_block + 0x28 / 4; }
+  // The stores of the timed call, one refresh of `frame`, by register.
+  StoreCount CountStores(Framebuffer *frame, std::string *how) {
+    memset(gpio_block, 0, kPage);
+    const std::function<void()> run = [&] { frame->DumpToMatrix(&gpio, 0); };
+    StoreCount count;
+    std::string refused;
+    if (CountByWatchpoints(gpio_block, run, &count, &refused)) {
+      *how = "watchpoints";
+    } else {
+      memset(gpio_block, 0, kPage);
+      CountByProtection(gpio_block, run, &count);
+      *how = "page protection, as " + refused;
+    }
+    return count;
+  }
 
   std::string root;
-  uint32_t gpio_block[1024] = {};
+  uint32_t *gpio_block;
   uint32_t timer[1024] = {};
   uint32_t pwm[1024] = {};
   uint32_t clk[1024] = {};
@@ -121,152 +258,96 @@ Board &TheBoard() {
   return *board;
 }
 
-// The stores of one refresh of `frame`, counted by register.
-StoreCount CountStores(Framebuffer *frame, Board *board) {
-  testing::StoreRecord record(testing::StoreRecord::kCountOnly);
-  frame->DumpToMatrix(&board->gpio, 0);
-  StoreCount count;
-  count.set = static_cast<long>(record.StoreCountTo(board->gpset()));
-  count.clear = static_cast<long>(record.StoreCountTo(board->gpclr()));
-  count.other = static_cast<long>(record.StoreCount()) - count.set - count.clear;
-  return count;
+std::string Describe(const StoreCount &c) {
+  return "GPSET0 " + std::to_string(c.set) + ", GPCLR0 " +
+         std::to_string(c.clear) + ", elsewhere " + std::to_string(c.other);
 }
 
-void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown,
-                  bool with_target) {
+// The count of the timed refresh, taken once per configuration and run of
+// the program (counting stops at every store: seconds for the largest).
+const std::string &CountProblem(Framebuffer *frame, int pwm_bits,
+                                int slowdown) {
+  static std::map<std::pair<int, int>, std::string> problems;
+  auto key = std::make_pair(pwm_bits, slowdown);
+  auto found = problems.find(key);
+  if (found != problems.end()) return found->second;
+  std::string how;
+  const StoreCount seen = TheBoard().CountStores(frame, &how);
+  const StoreCount prescribed = Times(PrescribedWrites(pwm_bits), slowdown + 1);
+  std::string problem;
+  if (!(seen == prescribed)) {
+    problem = "the timed refresh stored " + Describe(seen) + " (by " + how +
+              "), the output prescribes " + Describe(prescribed);
+  }
+  return problems[key] = problem;
+}
+
+void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown) {
   Board &board = TheBoard();
   std::unique_ptr<Framebuffer> frame = board.Frame(pwm_bits, slowdown);
-  const StoreCount prescribed = PrescribedStores(pwm_bits, slowdown);
-  const StoreCount seen = CountStores(frame.get(), &board);
-  if (seen.set != prescribed.set || seen.clear != prescribed.clear ||
-      seen.other != 0) {
-    const std::string message =
-        "stores differ from the prescribed ones: GPSET0 " +
-        std::to_string(seen.set) + " (" + std::to_string(prescribed.set) +
-        "), GPCLR0 " + std::to_string(seen.clear) + " (" +
-        std::to_string(prescribed.clear) + "), elsewhere " +
-        std::to_string(seen.other) + " (0)";
-    state.SkipWithError(message.c_str());
+  const std::string &problem = CountProblem(frame.get(), pwm_bits, slowdown);
+  if (!problem.empty()) {
+    state.SkipWithError(problem.c_str());
     return;
   }
   for (auto _ : state) frame->DumpToMatrix(&board.gpio, 0);
-  state.counters["stores"] = seen.total();
-  state.counters[with_target ? "target" : "report_ratio"] =
-      with_target ? kTargetRatio : 1;
+  const StoreCount writes = PrescribedWrites(pwm_bits);
+  state.counters["stores"] = Times(writes, slowdown + 1).total();
+  state.counters["writes"] = writes.total();
+  state.counters[slowdown == 0 ? "target" : "report_ratio"] =
+      slowdown == 0 ? kTargetRatio : 1;
 }
 
-// As many stores to GPSET0 and GPCLR0 as the refresh prescribes, in a bare
-// loop whose values stay in registers: nothing is read from memory. Each
-// value is stored 1 + kSlowdown times in a row, as the slowdown has it.
+// As many stores to GPSET0 and GPCLR0 as the refresh prescribes, each
+// repeated 1 + kSlowdown times, in a bare loop whose value stays in a
+// register: nothing is read from memory, nothing is shared with the
+// library's store path.
 template <int kSlowdown>
 void DumpToMatrixBaseline(benchmark::State &state, int pwm_bits) {
   Board &board = TheBoard();
-  const StoreCount prescribed = PrescribedStores(pwm_bits, kSlowdown);
-  const long sets = prescribed.set / (kSlowdown + 1);
-  const long clears = prescribed.clear / (kSlowdown + 1);
-  const long pairs = std::min(sets, clears);
-  volatile uint32_t *const set = board.gpset();
-  volatile uint32_t *const clear = board.gpclr();
+  const StoreCount writes = PrescribedWrites(pwm_bits);
+  const long pairs = writes.clear;  // Fewer than the sets.
+  volatile uint32_t *const set = board.gpio_block + kSetWord;
+  volatile uint32_t *const clear = board.gpio_block + kClearWord;
   uint32_t value = Framebuffer::hardware_mapping()->clock;
   benchmark::DoNotOptimize(value);
   for (auto _ : state) {
     for (long i = 0; i < pairs; ++i) {
-      internal::StoreRegisterUnobserved<kSlowdown>(clear, value);
-      internal::StoreRegisterUnobserved<kSlowdown>(set, value);
+#pragma GCC unroll 8
+      for (int r = 0; r <= kSlowdown; ++r) *clear = value;
+#pragma GCC unroll 8
+      for (int r = 0; r <= kSlowdown; ++r) *set = value;
     }
-    for (long i = pairs; i < sets; ++i) {
-      internal::StoreRegisterUnobserved<kSlowdown>(set, value);
-    }
-    for (long i = pairs; i < clears; ++i) {
-      internal::StoreRegisterUnobserved<kSlowdown>(clear, value);
-    }
-  }
-  state.counters["stores"] = prescribed.total();
-}
-
-// Stores and loads through the register functions with the emulated board
-// off, against plain volatile accesses each followed by one predictable,
-// never-taken branch to an out-of-line call: the cost allowed.
-constexpr int kAccesses = 1 << 16;
-
-__attribute__((noinline)) void NoteAccess(volatile uint32_t *reg) {
-  benchmark::DoNotOptimize(reg);
-}
-
-void BM_RegisterStore(benchmark::State &state) {
-  Board &board = TheBoard();
-  volatile uint32_t *reg = board.gpio_block + 0x1C / 4;
-  for (auto _ : state) {
-    for (int i = 0; i < kAccesses; ++i) internal::StoreRegister(reg, i);
-  }
-  state.counters["target"] = 1.1;
-}
-
-void BM_RegisterStore_Baseline(benchmark::State &state) {
-  Board &board = TheBoard();
-  volatile uint32_t *reg = board.gpio_block + 0x1C / 4;
-  for (auto _ : state) {
-    for (int i = 0; i < kAccesses; ++i) {
-      *reg = i;
-      if (__builtin_expect(bench_never_set, false)) NoteAccess(reg);
+    for (long i = pairs; i < writes.set; ++i) {
+#pragma GCC unroll 8
+      for (int r = 0; r <= kSlowdown; ++r) *set = value;
     }
   }
+  state.counters["stores"] = Times(writes, kSlowdown + 1).total();
 }
-
-void BM_RegisterLoad(benchmark::State &state) {
-  Board &board = TheBoard();
-  volatile uint32_t *reg = board.gpio_block + 0x34 / 4;
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int i = 0; i < kAccesses; ++i) sum += internal::LoadRegister(reg);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["target"] = 1.1;
-}
-
-void BM_RegisterLoad_Baseline(benchmark::State &state) {
-  Board &board = TheBoard();
-  volatile uint32_t *reg = board.gpio_block + 0x34 / 4;
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int i = 0; i < kAccesses; ++i) {
-      if (__builtin_expect(bench_never_set, false)) NoteAccess(reg);
-      sum += *reg;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-}
-
-BENCHMARK(BM_RegisterStore);
-BENCHMARK(BM_RegisterStore_Baseline);
-BENCHMARK(BM_RegisterLoad);
-BENCHMARK(BM_RegisterLoad_Baseline);
 
 }  // namespace
 }  // namespace rgb_matrix
 
-// The figures, DumpToMatrix1Bit and DumpToMatrix11Bits, at the station's
-// slowdown 4; the same at slowdown 1 (the default on a Pi 1 to 3) without a
-// target, for comparison.
+// DumpToMatrix1Bit and DumpToMatrix11Bits at slowdown 0, judged; the same
+// at slowdown 1 and 4, reported.
 int main(int argc, char **argv) {
   const struct {
-    int pwm_bits;
     int slowdown;
-    const char *figure;
+    const char *suffix;
     void (*baseline)(benchmark::State &, int);
-  } configurations[] = {
-      {1, 4, "BM_DumpToMatrix1Bit", rgb_matrix::DumpToMatrixBaseline<4>},
-      {11, 4, "BM_DumpToMatrix11Bits", rgb_matrix::DumpToMatrixBaseline<4>},
-      {1, 1, "BM_DumpToMatrix1BitSlowdown1",
-       rgb_matrix::DumpToMatrixBaseline<1>},
-      {11, 1, "BM_DumpToMatrix11BitsSlowdown1",
-       rgb_matrix::DumpToMatrixBaseline<1>}};
-  for (const auto &c : configurations) {
-    const std::string figure = c.figure;
-    benchmark::RegisterBenchmark(figure.c_str(), rgb_matrix::DumpToMatrix,
-                                 c.pwm_bits, c.slowdown, c.slowdown == 4);
-    benchmark::RegisterBenchmark((figure + "_Baseline").c_str(), c.baseline,
-                                 c.pwm_bits);
+  } slowdowns[] = {{0, "", rgb_matrix::DumpToMatrixBaseline<0>},
+                   {1, "Slowdown1", rgb_matrix::DumpToMatrixBaseline<1>},
+                   {4, "Slowdown4", rgb_matrix::DumpToMatrixBaseline<4>}};
+  for (const auto &s : slowdowns) {
+    for (int pwm_bits : {1, 11}) {
+      const std::string figure = std::string("BM_DumpToMatrix") +
+                                 (pwm_bits == 1 ? "1Bit" : "11Bits") + s.suffix;
+      benchmark::RegisterBenchmark(figure.c_str(), rgb_matrix::DumpToMatrix,
+                                   pwm_bits, s.slowdown);
+      benchmark::RegisterBenchmark((figure + "_Baseline").c_str(), s.baseline,
+                                   pwm_bits);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,8 +1,8 @@
 // The frame store against the plainest code doing the same memory work:
 // Clear and Fill against memset, CopyFrom and Deserialize against memcpy,
-// SetPixel over a whole frame against a loop doing the same word updates
-// without map or colour look-ups. Each checks afterwards that the frame
-// holds what it wrote.
+// SetPixel over a whole frame against the read-modify-writes of each
+// pixel's plane words alone. Each checks afterwards that every word of every
+// plane holds what it wrote.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -38,25 +38,6 @@ class StationFrame {
     }
     return true;
   }
-  // Whether the top plane of every double row lights an upper and a lower
-  // pin of the station's panel (red, green or blue of each half), and no
-  // word holds any other pin: a picture was drawn into the whole frame.
-  bool TopPlanesLit() {
-    const gpio_bits_t upper = (1u << 11) | (1u << 27) | (1u << 7);
-    const gpio_bits_t lower = (1u << 21) | (1u << 19) | (1u << 10);
-    for (size_t i = 0; i < words(); ++i) {
-      if (raw()[i] & ~(upper | lower)) return false;
-    }
-    for (int row = 0; row < kRows / 2; ++row) {
-      const gpio_bits_t *top =
-          raw() + (static_cast<size_t>(row) * kBitPlanes + kBitPlanes - 1) *
-                      kColumns;
-      gpio_bits_t any = 0;
-      for (int x = 0; x < kColumns; ++x) any |= top[x];
-      if (!(any & upper) || !(any & lower)) return false;
-    }
-    return true;
-  }
 
  private:
   PixelDesignatorMap *map_ = NULL;
@@ -69,6 +50,24 @@ class StationFrame {
 StationFrame &SharedFrame(int which) {
   static StationFrame frames[2];
   return frames[which];
+}
+
+// The station's pins: upper half red 11, green 27, blue 7; lower half 21,
+// 19, 10.
+constexpr gpio_bits_t kUpperPins[3] = {1u << 11, 1u << 27, 1u << 7};
+constexpr gpio_bits_t kLowerPins[3] = {1u << 21, 1u << 19, 1u << 10};
+
+// Plane p's word of a column whose upper pixel is `upper` and lower pixel
+// `lower` (red, green, blue): without luminance correction, at full
+// brightness, channel value v is shown as the 11-bit v << 3, plane p lit
+// when its bit p is.
+gpio_bits_t PlaneWord(const uint8_t upper[3], const uint8_t lower[3], int p) {
+  gpio_bits_t word = 0;
+  for (int c = 0; c < 3; ++c) {
+    if (((upper[c] << 3) >> p) & 1) word |= kUpperPins[c];
+    if (((lower[c] << 3) >> p) & 1) word |= kLowerPins[c];
+  }
+  return word;
 }
 
 void SetBytes(benchmark::State &state, size_t bytes) {
@@ -102,15 +101,26 @@ BENCHMARK(BM_Clear_Baseline);
 void BM_Fill(benchmark::State &state) {
   StationFrame &f = SharedFrame(0);
   f.fb()->Clear();  // Whatever ran before must not pass the check below.
+  // Whatever ran before must not pass the check below: every word of
+  // every plane must be rewritten.
+  memset(f.raw(), 0xff, f.fb()->buffer_size());
+  f.fb()->set_luminance_correct(false);  // The same code; words computable.
   for (auto _ : state) {
     f.fb()->Fill(255, 128, 7);
     benchmark::ClobberMemory();
   }
-  // Red at full scale lights both red pins (11 and 21) in every plane.
-  const gpio_bits_t red = (1u << 11) | (1u << 21);
+  const uint8_t colour[3] = {255, 128, 7};
   bool filled = true;
-  for (size_t i = 0; i < f.words(); ++i) filled &= (f.raw()[i] & red) == red;
-  if (!filled) state.SkipWithError("Fill left words without red");
+  for (int row = 0; row < kRows / 2; ++row) {
+    for (int p = 0; p < kBitPlanes; ++p) {
+      const gpio_bits_t word = PlaneWord(colour, colour, p);
+      const gpio_bits_t *words =
+          f.raw() + (static_cast<size_t>(row) * kBitPlanes + p) * kColumns;
+      for (int x = 0; x < kColumns; ++x) filled &= words[x] == word;
+    }
+  }
+  f.fb()->set_luminance_correct(true);
+  if (!filled) state.SkipWithError("a plane word differs from the colour filled");
   SetBytes(state, f.fb()->buffer_size());
   state.counters["target"] = 1.3;
 }
@@ -189,71 +199,90 @@ inline uint8_t Shade(int x, int y, int k) {
   return static_cast<uint8_t>(x * 2 + y * 3 + k);
 }
 
+// The channels of the picture at (x, y) in frame k.
+inline void PictureColour(int x, int y, int k, uint8_t rgb[3]) {
+  rgb[0] = Shade(x, y, k);
+  rgb[1] = Shade(y, x, k);
+  rgb[2] = Shade(x, x, k);
+}
+
+// Whether every word of every plane holds the picture of frame k.
+bool HoldsPicture(StationFrame *f, int k) {
+  for (int row = 0; row < kRows / 2; ++row) {
+    for (int p = 0; p < kBitPlanes; ++p) {
+      const gpio_bits_t *words =
+          f->raw() + (static_cast<size_t>(row) * kBitPlanes + p) * kColumns;
+      for (int x = 0; x < kColumns; ++x) {
+        uint8_t upper[3], lower[3];
+        PictureColour(x, row, k, upper);
+        PictureColour(x, row + kRows / 2, k, lower);
+        if (words[x] != PlaneWord(upper, lower, p)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 void BM_SetPixel(benchmark::State &state) {
   StationFrame f;
   Framebuffer *fb = f.fb();
+  fb->set_luminance_correct(false);  // The same code; a picture computable.
+  fb->Fill(255, 255, 255);  // Every plane's word must be rewritten.
   int k = 0;
   for (auto _ : state) {
+    ++k;
     for (int y = 0; y < kRows; ++y) {
       for (int x = 0; x < kColumns; ++x) {
-        fb->SetPixel(x, y, Shade(x, y, k), Shade(y, x, k), Shade(x, x, k));
+        uint8_t rgb[3];
+        PictureColour(x, y, k, rgb);
+        fb->SetPixel(x, y, rgb[0], rgb[1], rgb[2]);
       }
     }
-    ++k;
     benchmark::ClobberMemory();
   }
-  if (!f.TopPlanesLit()) state.SkipWithError("SetPixel drew no picture");
+  if (!HoldsPicture(&f, k)) {
+    state.SkipWithError("a plane word differs from the picture drawn");
+  }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows *
                           kColumns);
   state.counters["target"] = 1.5;
 }
 BENCHMARK(BM_SetPixel);
 
-// SetPixel's work once the map and the colour tables have been read: the
-// 11 read-modify-write updates of one pixel's words, from the masks it is
-// handed (its three pins and the mask that clears them) and the 11-bit
-// channel values packed into one argument, so that all arguments arrive in
-// registers. Out of line and called once per pixel, as SetPixel is.
-__attribute__((noinline)) void UpdatePixelWords(gpio_bits_t *word,
-                                                gpio_bits_t mask,
-                                                gpio_bits_t r_pin,
-                                                gpio_bits_t g_pin,
-                                                gpio_bits_t b_pin,
-                                                uint64_t rgb) {
-  const uint32_t r = rgb & 0xffff, g = (rgb >> 16) & 0xffff, b = rgb >> 32;
-  for (int p = 0; p < kBitPlanes; ++p, word += kColumns) {
-    *word = (*word & mask) | ((0u - ((r >> p) & 1u)) & r_pin) |
-            ((0u - ((g >> p) & 1u)) & g_pin) | ((0u - ((b >> p) & 1u)) & b_pin);
+// The floor of SetPixel: the read-modify-writes of one pixel's eleven plane
+// words, with the address of its top plane's word, the mask that clears its
+// pins and the pins to set handed in (no map, colour or plane look-up). Out
+// of line and called once per pixel, as SetPixel is. All words are read
+// before the first is written, the quickest order: the planes lie 512 bytes
+// apart, so words 8 planes apart share their low 12 address bits, and a
+// read that follows a write to the other waits for it.
+__attribute__((noinline)) void RewritePlaneWords(gpio_bits_t *top,
+                                                 gpio_bits_t mask,
+                                                 gpio_bits_t pins) {
+  gpio_bits_t words[kBitPlanes];
+  for (int p = 0; p < kBitPlanes; ++p) words[p] = top[-p * kColumns];
+  for (int p = 0; p < kBitPlanes; ++p) {
+    top[-p * kColumns] = (words[p] & mask) | pins;
   }
 }
 
-// The same picture as BM_SetPixel, the 8-bit value standing in for the
-// 11-bit one; the word index and pins of the station's panel computed in
-// place.
 void BM_SetPixel_Baseline(benchmark::State &state) {
   StationFrame f;
-  int k = 0;
+  gpio_bits_t pins = kUpperPins[0];
+  benchmark::DoNotOptimize(pins);
   for (auto _ : state) {
     gpio_bits_t *const planes = f.raw();
     for (int y = 0; y < kRows; ++y) {
-      // The station's pins: upper half 11, 27, 7; lower half 21, 19, 10.
-      const bool upper = y < kRows / 2;
-      const gpio_bits_t r_pin = upper ? 1u << 11 : 1u << 21;
-      const gpio_bits_t g_pin = upper ? 1u << 27 : 1u << 19;
-      const gpio_bits_t b_pin = upper ? 1u << 7 : 1u << 10;
-      const gpio_bits_t mask = ~(r_pin | g_pin | b_pin);
-      gpio_bits_t *const row = planes + (y % (kRows / 2)) * kBitPlanes * kColumns;
-      for (int x = 0; x < kColumns; ++x) {
-        const uint64_t rgb = (uint64_t{Shade(x, y, k)} << 3) |
-                             (uint64_t{Shade(y, x, k)} << 19) |
-                             (uint64_t{Shade(x, x, k)} << 35);
-        UpdatePixelWords(row + x, mask, r_pin, g_pin, b_pin, rgb);
-      }
+      const gpio_bits_t mask = y < kRows / 2
+          ? ~(kUpperPins[0] | kUpperPins[1] | kUpperPins[2])
+          : ~(kLowerPins[0] | kLowerPins[1] | kLowerPins[2]);
+      gpio_bits_t *const row =
+          planes + static_cast<size_t>(y % (kRows / 2)) * kBitPlanes * kColumns;
+      gpio_bits_t *const top = row + (kBitPlanes - 1) * kColumns;
+      for (int x = 0; x < kColumns; ++x) RewritePlaneWords(top + x, mask, pins);
     }
-    ++k;
     benchmark::ClobberMemory();
   }
-  if (!f.TopPlanesLit()) state.SkipWithError("the baseline drew no picture");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows *
                           kColumns);
 }
