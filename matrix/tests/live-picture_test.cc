@@ -1,6 +1,7 @@
 // The live picture: computed from the frame on display, it is the picture
 // the virtual panel shows of the same frame; it is written safely, only when
 // the frame changed, and says when the program stopped.
+// test-label: thread
 #include "live-picture.h"
 
 #include <fcntl.h>
