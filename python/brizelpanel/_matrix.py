@@ -24,6 +24,10 @@ class Matrix(Drawing, Closing):
       drop_privileges: drop root to drop_priv_user / drop_priv_group
         (the library's default user and group "daemon") once the panel
         runs.
+      live_picture: a .png path kept a picture of what the panel shows,
+        with a status file beside it (.json), for a web page (None: off;
+        see publish_live_picture); live_picture_interval_ms: at most one
+        new picture per interval, 100..3600000 (default 1000).
     argv: a list of command-line arguments, for example sys.argv. Its
       --led-* flags override the keyword arguments, and the flags used are
       removed from the list (argv[0] stays).
@@ -65,7 +69,9 @@ class Matrix(Drawing, Closing):
                  gpio_slowdown: Optional[int] = None, daemon: bool = False,
                  drop_privileges: bool = True,
                  drop_priv_user: Optional[str] = None,
-                 drop_priv_group: Optional[str] = None):
+                 drop_priv_group: Optional[str] = None,
+                 live_picture: Optional[str] = None,
+                 live_picture_interval_ms: int = 1000):
         if argv is not None and (not isinstance(argv, list) or not all(
                 isinstance(a, str) for a in argv)):
             raise TypeError("argv must be a list of str")
@@ -79,6 +85,8 @@ class Matrix(Drawing, Closing):
         record = _options.options_record(options, self._keep)
         flags = _options.runtime_flags(gpio_slowdown, daemon, drop_privileges,
                                        drop_priv_user, drop_priv_group)
+        flags += _options.live_picture_flags(live_picture,
+                                             live_picture_interval_ms)
         program = _options.program_name(argv)
         # Command lines may hold bytes that are not UTF-8 (surrogate escapes).
         given = [text(a, "argv item", OptionError) if a.isascii() else
@@ -164,6 +172,28 @@ class Matrix(Drawing, Closing):
         value = integer(value, "brightness", 1, 100)
         with self._handle as address:
             self._lib.led_matrix_set_brightness(address, value)
+
+    def publish_live_picture(self, path: Optional[str],
+                             interval_ms: int = 1000) -> None:
+        """Keeps path (a .png file) a picture of what the panel shows, and
+        a status file beside it (.json) for a web page: computed from the
+        frame on display, rewritten at most every interval_ms (100 to
+        3600000) and only when the frame changed, by a thread of the lowest
+        priority. A link or another user's file there is not replaced.
+        None stops it; the status then says stopped, as it does when the
+        matrix is closed. Raises MatrixError with the library's message
+        when it can't start (a folder that does not exist, a name that does
+        not end in .png)."""
+        interval_ms = integer(interval_ms, "interval_ms", 100, 3600000)
+        name = None if path is None else text(path, "path")
+        with self._handle as address:
+            with _native.library_output() as output:
+                failed = self._lib.led_matrix_publish_live_picture(
+                    address, name, interval_ms) != 0
+            if failed:
+                raise MatrixError(output[0].strip()
+                                  or "the live picture could not start")
+            _native.pass_on(output[0])
 
     @property
     def closed(self) -> bool:

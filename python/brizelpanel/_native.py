@@ -74,6 +74,7 @@ _PROTOTYPES = {
     "led_matrix_create_offscreen_canvas": (_vp, [_vp]),
     "led_matrix_swap_on_vsync": (_vp, [_vp, _vp]),
     "led_matrix_set_brightness": (None, [_vp, _u8]),
+    "led_matrix_publish_live_picture": (_int, [_vp, _str, _int]),
     "led_matrix_get_brightness": (_u8, [_vp]),
     "led_canvas_get_size": (None, [_vp, _INT_P, _INT_P]),
     "led_canvas_set_pixel": (None, [_vp, _int, _int, _u8, _u8, _u8]),

@@ -108,6 +108,18 @@ def runtime_flags(gpio_slowdown: Optional[int], daemon: bool,
     return flags
 
 
+def live_picture_flags(path: Optional[str], interval_ms: int) -> List[bytes]:
+    """The live picture's keywords as the --led-* flags that stand for
+    them, for the library to take with the rest."""
+    if path is None:
+        return []
+    name = text(path, "live_picture", OptionError)
+    interval = integer(interval_ms, "live_picture_interval_ms", 100, 3600000,
+                       error=OptionError)
+    return [b"--led-live-picture=" + name,
+            b"--led-live-picture-interval=%d" % interval]
+
+
 def check(lib, record: _native.RGBLedMatrixOptions, argc: int,
           argv) -> None:
     """Raises OptionError with the library's message for what making a
