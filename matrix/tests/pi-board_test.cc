@@ -71,7 +71,7 @@ Detected DetectIn(const std::string &root) {
     const RaspberryPiModel model = GetPiModel();
     char line[128];
     const int n = snprintf(line, sizeof(line), "%d %u %d %d %d", model,
-                           GetPiRevision(), GPIO::IsPi4(),
+                           GetPiRevision(), GetPiModel() == PI_MODEL_4,
                            RuntimeOptions().gpio_slowdown, GetNumCores());
     _exit(write(result_pipe[1], line, n) == n ? 0 : 1);
   }

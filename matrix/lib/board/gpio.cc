@@ -6,19 +6,11 @@
 
 #include "file-readers.h"
 #include "platform.h"
-#include "register-access.h"
-#include "register-mapping.h"
 
 namespace rgb_matrix {
 
-using internal::LoadRegister;
-using internal::s_GPIO_registers;
-using internal::StoreRegister;
-
 namespace {
-constexpr int kGpsetWord = 0x1C / 4;
-constexpr int kGpclrWord = 0x28 / 4;
-constexpr int kGplevWord = 0x34 / 4;
+internal::BoardFamily &Family() { return internal::ThePlatform().Family(); }
 }  // namespace
 
 GPIO::GPIO()
@@ -33,26 +25,20 @@ GPIO::GPIO()
 bool GPIO::Init(int slowdown) {
   slowdown_ = slowdown;
   internal::ChoosePlatform();
-  if (!mmap_all_bcm_registers_once()) return false;
-  gpio_set_bits_low_ = s_GPIO_registers + kGpsetWord;
-  gpio_clr_bits_low_ = s_GPIO_registers + kGpclrWord;
-  gpio_read_bits_low_ = s_GPIO_registers + kGplevWord;
+  if (!Family().MapBlocks()) return false;
+  const internal::PinRegisters pins = Family().Pins();
+  gpio_set_bits_low_ = pins.set;
+  gpio_clr_bits_low_ = pins.clear;
+  gpio_read_bits_low_ = pins.level;
   return true;
 }
 
-namespace {
-// Replaces the three function-select bits of `pin` in one read-modify-write.
-void SetPinFunction(int pin, uint32_t function_code) {
-  volatile uint32_t *fsel = s_GPIO_registers + pin / 10;
-  const int shift = (pin % 10) * 3;
-  StoreRegister(fsel, (LoadRegister(fsel) & ~(7u << shift)) |
-                          (function_code << shift));
-}
-}  // namespace
+int GPIO::DefaultSlowdown() { return Family().DefaultSlowdown(); }
 
 gpio_bits_t GPIO::InitOutputs(gpio_bits_t outputs,
                               bool adafruit_pwm_transition_hack_needed) {
-  if (s_GPIO_registers == NULL) {
+  internal::BoardFamily &family = Family();
+  if (family.Pins().set == NULL) {
     fprintf(stderr, "Attempt to init outputs but not yet Init()-ialized.\n");
     return 0;
   }
@@ -60,8 +46,8 @@ gpio_bits_t GPIO::InitOutputs(gpio_bits_t outputs,
   // The two Adafruit rows differ only in taking output enable from GPIO 4
   // or GPIO 18: the pin the mapping does not use stays an input.
   if (adafruit_pwm_transition_hack_needed) {
-    SetPinFunction(4, 0);
-    SetPinFunction(18, 0);
+    family.MakeInput(4);
+    family.MakeInput(18);
     reserved_bits_ = (outputs & (1u << 4)) ? 0 : (1u << 4);
   }
 
@@ -76,21 +62,21 @@ gpio_bits_t GPIO::InitOutputs(gpio_bits_t outputs,
 
   for (int pin = 0; pin < 32; ++pin) {
     if (!(outputs & (1u << pin))) continue;
-    SetPinFunction(pin, 0);  // Two steps: back to input, then output.
-    SetPinFunction(pin, 1);
+    family.MakeOutput(pin);
   }
   output_bits_ |= outputs;
   return outputs;
 }
 
 gpio_bits_t GPIO::RequestInputs(gpio_bits_t inputs) {
-  if (s_GPIO_registers == NULL) {
+  internal::BoardFamily &family = Family();
+  if (family.Pins().set == NULL) {
     fprintf(stderr, "Attempt to init inputs but not yet Init()-ialized.\n");
     return 0;
   }
   inputs &= ~(output_bits_ | input_bits_ | reserved_bits_);
   for (int pin = 0; pin < 32; ++pin) {
-    if (inputs & (1u << pin)) SetPinFunction(pin, 0);
+    if (inputs & (1u << pin)) family.MakeInput(pin);
   }
   __atomic_store_n(&input_bits_, input_bits_ | inputs, __ATOMIC_RELAXED);
   return inputs;

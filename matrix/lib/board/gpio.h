@@ -23,7 +23,8 @@ class GPIO {
   // Returns the pins this call made inputs.
   gpio_bits_t RequestInputs(gpio_bits_t inputs);
 
-  static bool IsPi4();
+  // The slowdown the board family needs by default.
+  static int DefaultSlowdown();
 
   // One store, then one more per slowdown step; nothing for no bits.
   inline void SetBits(gpio_bits_t value) {

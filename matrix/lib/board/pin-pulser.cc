@@ -1,10 +1,10 @@
-// Chooses the pulse generator: the PWM peripheral when it can drive the
+// Chooses the pulse generator: the board family's own when it can drive the
 // output-enable pin, timed waits otherwise.
 #include "pin-pulser.h"
 
 #include <stddef.h>
 
-#include "hardware-pin-pulser.h"
+#include "platform.h"
 #include "timer-pin-pulser.h"
 #include "timers.h"
 
@@ -14,8 +14,11 @@ PinPulser *PinPulser::Create(GPIO *io, gpio_bits_t gpio_mask,
                              bool allow_hardware_pulsing,
                              const std::vector<int> &nano_wait_spec) {
   if (!Timers::Init()) return NULL;
-  if (allow_hardware_pulsing && HardwarePinPulser::CanHandle(gpio_mask)) {
-    return new HardwarePinPulser(gpio_mask, nano_wait_spec);
+  if (allow_hardware_pulsing) {
+    PinPulser *const pulser =
+        internal::ThePlatform().Family().CreateHardwarePulser(gpio_mask,
+                                                              nano_wait_spec);
+    if (pulser) return pulser;
   }
   return new TimerBasedPinPulser(io, gpio_mask, nano_wait_spec);
 }

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "gpio.h"
-#include "register-mapping.h"
+#include "platform.h"
 #include "timers.h"
 
 namespace rgb_matrix {
@@ -11,7 +11,7 @@ namespace rgb_matrix {
 TimerBasedPinPulser::TimerBasedPinPulser(GPIO *io, gpio_bits_t bits,
                                          const std::vector<int> &nano_specs)
     : io_(io), bits_(bits), nano_specs_(nano_specs) {
-  if (!internal::s_Timer1Mhz) {
+  if (!internal::ThePlatform().Family().MicrosecondCounter()) {
     fprintf(stderr,
             "FYI: not running as root which means we can't properly "
             "control timing unless this is a real-time kernel. Expect color "

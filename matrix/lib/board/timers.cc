@@ -2,20 +2,17 @@
 
 #include <time.h>
 
-#include "busy-wait.h"
-#include "pi-board.h"
 #include "platform.h"
-#include "realtime-tuning.h"
 #include "register-access.h"
-#include "register-mapping.h"
 
 namespace rgb_matrix {
 
 using internal::LoadRegister;
-using internal::s_Timer1Mhz;
 
 uint32_t GetMicrosecondCounter() {
-  if (s_Timer1Mhz) return LoadRegister(s_Timer1Mhz);
+  volatile uint32_t *const counter =
+      internal::ThePlatform().Family().MicrosecondCounter();
+  if (counter) return LoadRegister(counter);
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   const uint64_t micros =
@@ -24,9 +21,9 @@ uint32_t GetMicrosecondCounter() {
 }
 
 bool Timers::Init() {
-  if (!mmap_all_bcm_registers_once()) return false;
-  internal::SelectBusyWaitLoop(GetPiModel());
-  internal::TuneSystemForRealtime();
+  internal::BoardFamily &family = internal::ThePlatform().Family();
+  if (!family.MapBlocks()) return false;
+  family.PrepareOutput();
   return true;
 }
 
@@ -39,24 +36,26 @@ void Timers::sleep_nanos(long nanos) {
   }
   static const long kJitterAllowanceNanos =
       platform.SleepJitterMicroseconds() * 1000;
-  if (s_Timer1Mhz) {
+  internal::BoardFamily &family = platform.Family();
+  volatile uint32_t *const counter = family.MicrosecondCounter();
+  if (counter) {
     if (nanos > kJitterAllowanceNanos + 5000) {
       // Sleep a little less than asked, then make up the rest on the clock.
-      const uint32_t before = LoadRegister(s_Timer1Mhz);
+      const uint32_t before = LoadRegister(counter);
       platform.Sleep(nanos - kJitterAllowanceNanos);
-      const uint32_t after = LoadRegister(s_Timer1Mhz);
+      const uint32_t after = LoadRegister(counter);
       const uint32_t nanoseconds_passed = 1000 * (after - before);
       if (static_cast<long>(nanoseconds_passed) > nanos) return;
-      internal::BusyWaitNanos(nanos - nanoseconds_passed);
+      family.BusyWaitNanos(nanos - nanoseconds_passed);
     } else {
-      internal::BusyWaitNanos(nanos);
+      family.BusyWaitNanos(nanos);
     }
   } else {
     // Without the counter the oversleep can't be measured: allow for it.
     if (nanos > 17000) {
       platform.Sleep(nanos - 12000);
     } else {
-      internal::BusyWaitNanos(nanos);
+      family.BusyWaitNanos(nanos);
     }
   }
 }

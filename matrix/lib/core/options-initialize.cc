@@ -38,7 +38,7 @@ RGBMatrix::Options::Options()
 RuntimeOptions::RuntimeOptions()
     // Faster boards need one more repetition of each write to keep the
     // panel's edges clean.
-    : gpio_slowdown(GPIO::IsPi4() + 1),
+    : gpio_slowdown(GPIO::DefaultSlowdown()),
       daemon(0),
       drop_privileges(1),
       do_gpio_init(true),

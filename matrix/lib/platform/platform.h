@@ -1,17 +1,37 @@
 // The platform: everything the library asks of the board it runs on.
 //
-// The core of the library (pins, timers, pulse generators, the refresh
-// thread, the matrix) is the same on every board; it reaches the board only
-// through this interface and through the register accesses of
-// register-access.h. A platform provides:
+// The library above this seam (pins, timers, the refresh thread, the matrix)
+// is the same on every board; it reaches the board only through the two
+// interfaces here and the register accesses of register-access.h.
 //
-// - MapBlock: the memory of one 4096-byte peripheral register block at an
-//   offset from the peripheral base (the four offsets below), or NULL when
-//   it can't be mapped. Loads and stores of it go through LoadRegister and
+// A board family (BoardFamily) is one GPIO chip and its register blocks:
+//
+// - MapBlocks: maps the family's register blocks (through the platform's
+//   MapBlock, register-access.h), once; false when the pins' block can't be
+//   mapped.
+// - Pins: the registers whose one bits set and clear pins 0-31, and the one
+//   that reads their levels; NULL before the blocks are mapped.
+// - MakeInput, MakeOutput: the direction of one pin.
+// - CreateHardwarePulser: the family's own output-enable pulse generator
+//   for these pins, or NULL when it has none for them (timed waits then
+//   make the pulses).
+// - MicrosecondCounter: the free-running 1 MHz counter register, or NULL
+//   when there is none (the monotonic clock then counts).
+// - BusyWaitNanos: a calibrated spin for waits too short to sleep.
+// - PrepareOutput: what the family sets up before the first output (the
+//   busy-wait loop, the system's real-time tuning).
+// - DefaultSlowdown: the GPIO slowdown its boards need by default.
+//
+// A platform (Platform) runs a family, real or emulated:
+//
+// - Family: the board family it runs.
+// - MapBlock: the memory of one 4096-byte register block of the family at
+//   an offset from the family's peripheral base, or NULL when it can't be
+//   mapped. Loads and stores of it go through LoadRegister and
 //   StoreRegister.
 // - Sleep: a plain sleep of at least the time asked for, which may overrun
 //   by SleepJitterMicroseconds. A jitter of 0 promises an exact sleep: the
-//   waits then need no correction by busy-waiting on the system timer.
+//   waits then need no correction by busy-waiting on the counter.
 // - BusyWaitUntil: returns when the microsecond counter
 //   (GetMicrosecondCounter) is a duration past a start.
 // - RefreshThreadMayUseRealtime: whether the refresh thread may ask for
@@ -28,10 +48,11 @@
 // The last four have the bodies of a real board: no observer, the machine's
 // own root, nothing to do.
 //
-// Two platforms: the Raspberry Pi (pi/pi-platform.cc) and the emulated
-// board (emulator/emulator.cc). The emulated one is used when the
-// environment variable RGB_MATRIX_EMULATOR is set or a test started an
-// emulated board; the choice is fixed when the GPIO is initialised.
+// One family: the Raspberry Pi 1-4 (pi/pi-family.cc). Two platforms: the
+// Raspberry Pi (pi/pi-platform.cc) and the emulated board
+// (emulator/emulator.cc). The emulated one is used when the environment
+// variable RGB_MATRIX_EMULATOR is set or a test started an emulated board;
+// the choice is fixed when the GPIO is initialised.
 #ifndef RGBMATRIX_PLATFORM_H
 #define RGBMATRIX_PLATFORM_H
 
@@ -39,23 +60,44 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include "gpio-bits.h"
 
 namespace rgb_matrix {
 struct HardwareMapping;
+class PinPulser;
 
 namespace internal {
 class RegisterObserver;
 
-// Peripheral blocks, as offsets from the peripheral base.
-constexpr off_t kGpioBlockOffset = 0x200000;
-constexpr off_t kTimerBlockOffset = 0x3000;
-constexpr off_t kPwmBlockOffset = 0x20C000;
-constexpr off_t kClockManagerBlockOffset = 0x101000;
+struct PinRegisters {
+  volatile uint32_t *set;
+  volatile uint32_t *clear;
+  volatile uint32_t *level;
+};
+
+class BoardFamily {
+ public:
+  virtual ~BoardFamily() {}
+
+  virtual bool MapBlocks() = 0;
+  virtual PinRegisters Pins() = 0;
+  virtual void MakeInput(int pin) = 0;
+  virtual void MakeOutput(int pin) = 0;
+  virtual PinPulser *CreateHardwarePulser(
+      gpio_bits_t pins, const std::vector<int> &pulse_nanos) = 0;
+  virtual volatile uint32_t *MicrosecondCounter() = 0;
+  virtual void BusyWaitNanos(long nanos) = 0;
+  virtual void PrepareOutput() = 0;
+  virtual int DefaultSlowdown() = 0;
+};
 
 class Platform {
  public:
   virtual ~Platform() {}
 
+  virtual BoardFamily &Family() = 0;
   virtual uint32_t *MapBlock(off_t block_offset) = 0;
   virtual void Sleep(long nanos) = 0;
   virtual int SleepJitterMicroseconds() = 0;

@@ -5,6 +5,7 @@
 #define RGBMATRIX_REGISTER_ACCESS_H
 
 #include <stdint.h>
+#include <sys/types.h>
 
 namespace rgb_matrix {
 namespace internal {
@@ -27,6 +28,11 @@ class RegisterObserver {
 // or at set-up time by a test's record, never while other threads access
 // registers.
 extern RegisterObserver *g_register_observer;
+
+// One register block of the family, mapped by the platform in use
+// (Platform::MapBlock), whose observer sees the accesses from here on; NULL
+// when it can't be mapped.
+uint32_t *MapRegisterBlock(off_t block_offset);
 
 // Out of line, behind the branch: the observer's hooks.
 void ObservedStore(volatile uint32_t *reg, uint32_t value);

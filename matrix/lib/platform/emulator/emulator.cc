@@ -21,6 +21,7 @@
 #include "emulator/emulated-peripherals.h"
 #include "emulator/settings.h"
 #include "hardware-mapping.h"
+#include "pi-family.h"
 #include "system-files.h"
 #include "timers.h"
 
@@ -163,6 +164,9 @@ bool Selected() {
 namespace {
 class EmulatedBoardPlatform : public Platform {
  public:
+  // The blocks of the Pi 1-4, the model as board= says.
+  BoardFamily &Family() override { return PiFamily(); }
+
   uint32_t *MapBlock(off_t block_offset) override {
     if (!Selected() || !EnsureStarted()) return nullptr;
     uint32_t *block = Board()->Block(block_offset);

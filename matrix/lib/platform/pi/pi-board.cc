@@ -9,7 +9,6 @@
 #include <string>
 
 #include "file-readers.h"
-#include "gpio.h"
 #include "system-files.h"
 
 namespace rgb_matrix {
@@ -100,7 +99,6 @@ uint32_t GetPiRevision() {
   return pi_revision;
 }
 
-bool GPIO::IsPi4() { return GetPiModel() == PI_MODEL_4; }
 
 int GetNumCores() { return GetPiModel() == PI_MODEL_1 ? 1 : 4; }
 

@@ -14,6 +14,8 @@
 
 #include "busy-wait.h"
 #include "pi-board.h"
+#include "pi-family.h"
+#include "register-mapping.h"
 #include "system-files.h"
 #include "timers.h"
 
@@ -66,6 +68,8 @@ bool RealBoardMayBeMapped() {
 
 class RaspberryPi : public Platform {
  public:
+  BoardFamily &Family() override { return PiFamily(); }
+
   uint32_t *MapBlock(off_t block_offset) override {
     if (!RealBoardMayBeMapped()) return NULL;
 

@@ -1,5 +1,5 @@
-// Mapping the peripheral register blocks (GPIO, system timer, PWM, clock
-// manager) into the process.
+// Mapping the peripheral register blocks of the Pi 1-4 family (GPIO, system
+// timer, PWM, clock manager) into the process.
 #ifndef RGBMATRIX_REGISTER_MAPPING_H
 #define RGBMATRIX_REGISTER_MAPPING_H
 
@@ -8,8 +8,16 @@
 
 namespace rgb_matrix {
 
-// Maps one 4096-byte register block at peripheral base + offset (see
-// platform.h); NULL on failure.
+namespace internal {
+// The blocks, as offsets from the peripheral base.
+constexpr off_t kGpioBlockOffset = 0x200000;
+constexpr off_t kTimerBlockOffset = 0x3000;
+constexpr off_t kPwmBlockOffset = 0x20C000;
+constexpr off_t kClockManagerBlockOffset = 0x101000;
+}  // namespace internal
+
+// Maps one 4096-byte register block at peripheral base + offset; NULL on
+// failure.
 uint32_t *mmap_bcm_register(off_t register_offset);
 // Maps all four blocks once; false only when the GPIO block can't be mapped.
 bool mmap_all_bcm_registers_once();

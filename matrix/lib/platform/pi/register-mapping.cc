@@ -1,10 +1,10 @@
-// The mapped peripheral register blocks, mapped through the platform.
+// The mapped peripheral register blocks of the Pi 1-4 family, mapped
+// through the platform.
 #include "register-mapping.h"
 
 #include <stddef.h>
 
 #include "fatal-assert.h"
-#include "platform.h"
 #include "register-access.h"
 #include "system-files.h"
 
@@ -38,13 +38,7 @@ using internal::s_PWM_registers;
 using internal::s_Timer1Mhz;
 
 uint32_t *mmap_bcm_register(off_t register_offset) {
-  internal::Platform &platform = internal::ThePlatform();
-  uint32_t *const block = platform.MapBlock(register_offset);
-  // The platform's observer sees the accesses from here on.
-  if (block && platform.Observer()) {
-    internal::g_register_observer = platform.Observer();
-  }
-  return block;
+  return internal::MapRegisterBlock(register_offset);
 }
 
 bool mmap_all_bcm_registers_once() {
