@@ -51,9 +51,14 @@ int RunAirDisplay(const std::string &db_path) {
   station::CatchStopSignals(signal_handler);
 
   LogLine(" - Opening SQLite database at " + db_path);
-  station::StationConnection db(db_path, kCycleSeconds);
-  if (!db.Open()) return 1;
-  list_database_tables(db.get());
+  station::StationConnection db(db_path, kCycleSeconds, &running);
+  // A file that is not there yet is the writer's to make: each cycle says
+  // so and tries again.
+  if (db.Open()) {
+    list_database_tables(db.get());
+  } else if (!db.Missing()) {
+    return 1;
+  }
 
   LogLine(" - Initializing LED matrix...");
   rgb_matrix::RGBMatrix *matrix = station::CreateStationMatrix();
@@ -77,12 +82,15 @@ int RunAirDisplay(const std::string &db_path) {
     std::cout << "\n"
               << get_current_time() << " - Update cycle #" << cycle
               << " started" << std::endl;
-    if (db.Replaced()) {
+    if (!db.is_open()) {
+      if (db.Open()) LogLine(" - Database file found, opened " + db_path);
+    } else if (db.Replaced()) {
       LogLine(" - Database file replaced, reopening " + db_path);
       db.Reopen();
     }
-    const bool npm_ok = get_npm_data(db.get(), pm10, pm25, pm1);
-    const bool co2_ok = get_co2_data(db.get(), co2);
+    db.BeginCycle();
+    const bool npm_ok = db.is_open() && get_npm_data(db.get(), pm10, pm25, pm1);
+    const bool co2_ok = db.is_open() && get_co2_data(db.get(), co2);
     if (!npm_ok) {
       std::cerr << "Error retrieving NPM data from database" << std::endl;
     }

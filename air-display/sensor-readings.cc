@@ -61,6 +61,18 @@ bool get_co2_data(sqlite3 *db, float &co2) {
             << std::endl;
   station::Statement newest(
       db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1");
+  // Only a table is read: a view of that name could run any query.
+  bool unreadable = false;
+  if (newest.prepared() && !station::HasTable(db, "data_CO2", &unreadable)) {
+    if (unreadable) {  // As a busy step: no row.
+      std::cout << "  No data found in data_CO2 table" << std::endl;
+      return false;
+    }
+    std::cerr << "  Error preparing CO2 query: data_CO2 is not a table"
+              << std::endl;
+    std::cout << "  data_CO2 table does not exist in database" << std::endl;
+    return false;
+  }
   if (!newest.prepared()) {
     std::cerr << "  Error preparing CO2 query: " << sqlite3_errmsg(db)
               << std::endl;

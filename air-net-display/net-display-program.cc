@@ -24,7 +24,9 @@ constexpr int kCycleSeconds = 5;
 }  // namespace
 
 void ReadStation(sqlite3 *db, Shown *shown) {
+  // Without a database file nothing is read, as from one without tables.
   const bool sensors_ok =
+      db != nullptr &&
       get_sensor_data(db, shown->pm25, shown->pm10, shown->co2);
   // Read into copies: a missing row or table shows "unknown" for both, a
   // read that failed with an error keeps what is shown.
@@ -32,6 +34,7 @@ void ReadStation(sqlite3 *db, Shown *shown) {
   std::string wifi_status = shown->wifi_status;
   bool failed = false;
   const bool network_ok =
+      db != nullptr &&
       get_network_status(db, network_status, wifi_status, &failed);
   if (!sensors_ok) {
     std::cerr << "Error retrieving sensor data from database" << std::endl;
@@ -50,8 +53,10 @@ int RunAirNetDisplay(const std::string &db_path) {
   station::CatchStopSignals(signal_handler);
 
   std::cout << "Opening SQLite database at " << db_path << std::endl;
-  station::StationConnection db(db_path, kCycleSeconds);
-  if (!db.Open()) return 1;
+  station::StationConnection db(db_path, kCycleSeconds, &running);
+  // A file that is not there yet is the writer's to make: each cycle says
+  // so and tries again.
+  if (!db.Open() && !db.Missing()) return 1;
 
   log("BLUE", "Initializing LED matrix...");
   rgb_matrix::RGBMatrix *matrix = station::CreateStationMatrix();
@@ -66,10 +71,13 @@ int RunAirNetDisplay(const std::string &db_path) {
 
   Shown shown;
   while (running) {
-    if (db.Replaced()) {
+    if (!db.is_open()) {
+      if (db.Open()) log("BLUE", "Database file found, opened " + db_path);
+    } else if (db.Replaced()) {
       log("BLUE", "Database file replaced, reopening " + db_path);
       db.Reopen();
     }
+    db.BeginCycle();
     ReadStation(db.get(), &shown);
     ShowCombinedScreen(&frames, shown.pm25, shown.pm10, shown.co2,
                        shown.network_status, shown.wifi_status);

@@ -13,10 +13,17 @@ namespace {
 // database that could not be read.
 enum class Read { kRow, kNone, kFailed };
 
-// Prepares `sql` and steps it once; `on_row` reads the row. *prepared tells
-// a missing table from a table without the row.
+// Prepares `sql`, which reads `table`, and steps it once; `on_row` reads the
+// row. *prepared tells a missing table from a table without the row. Only a
+// table is read: a view of that name could run any query.
 template <typename OnRow>
-Read ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
+Read ReadNewestRow(sqlite3 *db, const char *table, const char *sql,
+                   bool *prepared, OnRow on_row) {
+  bool unreadable = false;
+  if (!station::HasTable(db, table, &unreadable)) {
+    *prepared = false;
+    return unreadable ? Read::kFailed : Read::kNone;
+  }
   station::Statement statement(db, sql);
   *prepared = statement.prepared();
   if (statement.Step()) {
@@ -30,11 +37,11 @@ Read ReadNewestRow(sqlite3 *db, const char *sql, bool *prepared, OnRow on_row) {
 // "unknown", like a missing row; a missing table or a failed read leaves it.
 Read ReadLinkState(sqlite3 *db, const char *sql, std::string &state) {
   bool prepared;
-  const Read read =
-      ReadNewestRow(db, sql, &prepared, [&](const station::Statement &newest) {
-        const char *text = newest.Text(0);
-        state = text ? text : "unknown";
-      });
+  const Read read = ReadNewestRow(db, "config_table", sql, &prepared,
+                                  [&](const station::Statement &newest) {
+                                    const char *text = newest.Text(0);
+                                    state = text ? text : "unknown";
+                                  });
   if (read == Read::kNone && prepared) state = "unknown";
   return read;
 }
@@ -45,8 +52,9 @@ bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
   log("BLUE", "Querying sensor data from database...");
   bool prepared;
   const Read pm = ReadNewestRow(
-      db, "SELECT PM25, PM10 FROM data_NPM ORDER BY rowid DESC LIMIT 1",
-      &prepared, [&](const station::Statement &row) {
+      db, "data_NPM",
+      "SELECT PM25, PM10 FROM data_NPM ORDER BY rowid DESC LIMIT 1", &prepared,
+      [&](const station::Statement &row) {
         pm25 = row.Float(0);
         pm10 = row.Float(1);
         std::cout << "  Retrieved PM values - PM2.5: " << pm25
@@ -54,8 +62,8 @@ bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
       });
   if (pm == Read::kNone) pm25 = pm10 = 0;
   const Read newest_co2 = ReadNewestRow(
-      db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1", &prepared,
-      [&](const station::Statement &row) {
+      db, "data_CO2", "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1",
+      &prepared, [&](const station::Statement &row) {
         co2 = row.Float(0);
         std::cout << "  Retrieved CO2 value: " << co2 << " ppm" << std::endl;
       });

@@ -1,5 +1,6 @@
 #include "station-database.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -8,7 +9,8 @@ namespace station {
 
 sqlite3 *OpenStationDatabase(const std::string &path) {
   sqlite3 *db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+      SQLITE_OK) {
     std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
               << std::endl;
     sqlite3_close(db);
@@ -17,9 +19,18 @@ sqlite3 *OpenStationDatabase(const std::string &path) {
   return db;
 }
 
-StationConnection::StationConnection(const std::string &path,
-                                     int cycle_seconds)
-    : path_(path), busy_timeout_ms_(cycle_seconds * 100) {}
+bool HasTable(sqlite3 *db, const char *name, bool *failed) {
+  Statement table(db,
+                  "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?;");
+  sqlite3_bind_text(table.get(), 1, name, -1, SQLITE_STATIC);
+  const bool found = table.Step();
+  if (failed != nullptr) *failed = !table.prepared() || table.failed();
+  return found;
+}
+
+StationConnection::StationConnection(const std::string &path, int cycle_seconds,
+                                     const std::atomic<bool> *running)
+    : path_(path), busy_timeout_ms_(cycle_seconds * 100), running_(running) {}
 
 StationConnection::~StationConnection() { Close(); }
 
@@ -28,20 +39,18 @@ void StationConnection::Close() {
   db_ = nullptr;
 }
 
-sqlite3 *StationConnection::OpenConfigured(bool create) const {
-  sqlite3 *db = nullptr;
-  if (create) {
-    db = OpenStationDatabase(path_);
-    if (db == nullptr) return nullptr;
-  } else if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE,
-                             nullptr) != SQLITE_OK) {
-    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
-              << std::endl;
-    sqlite3_close(db);
-    return nullptr;
-  }
+int StationConnection::CheckProgress(void *connection) {
+  auto *self = static_cast<StationConnection *>(connection);
+  if (self->running_ != nullptr && !*self->running_) return 1;
+  return --self->work_left_ < 0 ? 1 : 0;
+}
+
+sqlite3 *StationConnection::OpenConfigured() {
+  sqlite3 *db = OpenStationDatabase(path_);
+  if (db == nullptr) return nullptr;
   sqlite3_busy_timeout(db, busy_timeout_ms_);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+  sqlite3_progress_handler(db, kStepsPerCheck, CheckProgress, this);
   return db;
 }
 
@@ -54,10 +63,16 @@ void StationConnection::NoteOpenedFile() {
 }
 
 bool StationConnection::Open() {
-  db_ = OpenConfigured(/*create=*/true);
+  BeginCycle();
+  db_ = OpenConfigured();
   if (db_ == nullptr) return false;
   NoteOpenedFile();
   return true;
+}
+
+bool StationConnection::Missing() const {
+  struct stat st;
+  return stat(path_.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 bool StationConnection::Replaced() const {
@@ -73,7 +88,7 @@ bool StationConnection::Replaced() const {
 }
 
 bool StationConnection::Reopen() {
-  sqlite3 *fresh = OpenConfigured(/*create=*/false);
+  sqlite3 *fresh = OpenConfigured();
   if (fresh == nullptr) return false;
   // SQLite does not checkpoint a moved file at close, so the new file's
   // -wal and -shm, which have the same names, stay.

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
 
 namespace station {
@@ -13,32 +14,56 @@ namespace station {
 // them: the text of station-schema.sql, which the tools read too.
 extern const char kStationSchema[];
 
-// sqlite3_open of `path` (read-write, the file created when missing). Null,
+// Opens `path` for reading and writing, never creating it: the file belongs
+// to the station's writer, which makes it with its own owner and mode. Null,
 // after "Error opening SQLite database: " and SQLite's message on standard
-// error, when that fails.
+// error, when that fails (a missing file included).
 sqlite3 *OpenStationDatabase(const std::string &path);
+
+// True when `db` holds a table named `name`: a view of that name is no
+// table (it could run any query). False too when the schema cannot be read,
+// and then *failed (when given) is set.
+bool HasTable(sqlite3 *db, const char *name, bool *failed = nullptr);
 
 // The longest string or blob that a dashboard's connection loads: a longer
 // value fails its read (SQLITE_TOOBIG) instead of being copied every cycle.
 // Far above any value or schema the station keeps.
 constexpr int kMaxValueBytes = 1 << 20;
 
+// The work that a dashboard's reads may do in one cycle, in steps of
+// SQLite's virtual machine. The station's reads take a few thousand; a
+// query that would run on (a view over an endless recursive query, a table
+// of millions of rows scanned) is cut off there, in about a tenth of a
+// second on a Raspberry Pi.
+constexpr long kCycleWorkSteps = 10000000;
+
 // A dashboard's connection to the station database, for reading while the
 // station's software writes:
 // - a read waits for the writer's lock up to a tenth of the cycle;
+// - the reads of a cycle do at most kCycleWorkSteps of work, and a read in
+//   progress ends as soon as the program's `running` turns false: both fail
+//   the read (SQLITE_INTERRUPT);
 // - no value longer than kMaxValueBytes is loaded;
 // - the file under the path can be replaced (deleted and recreated, renamed
 //   over): Replaced() notices, Reopen() follows.
 class StationConnection {
  public:
-  StationConnection(const std::string &path, int cycle_seconds);
+  // `running` (when given) is the program's run flag, cleared by a stop.
+  StationConnection(const std::string &path, int cycle_seconds,
+                    const std::atomic<bool> *running = nullptr);
   ~StationConnection();
   StationConnection(const StationConnection &) = delete;
   StationConnection &operator=(const StationConnection &) = delete;
 
   // OpenStationDatabase, then the settings above; false after its message.
+  // The cycle's work budget starts afresh.
   bool Open();
+  bool is_open() const { return db_ != nullptr; }
+  // True when nothing is at the path (a file the writer has yet to make).
+  bool Missing() const;
   sqlite3 *get() const { return db_; }
+  // A new cycle: the reads get the whole work budget again.
+  void BeginCycle() { work_left_ = kCycleWorkSteps / kStepsPerCheck; }
   const std::string &path() const { return path_; }
 
   // True when the path no longer names the open file (by device and inode):
@@ -51,12 +76,18 @@ class StationConnection {
   void Close();
 
  private:
-  sqlite3 *OpenConfigured(bool create) const;
+  // How many steps run between two checks of the budget and of `running`.
+  static constexpr int kStepsPerCheck = 1000;
+  static int CheckProgress(void *connection);
+
+  sqlite3 *OpenConfigured();
   // The identity of the file just opened.
   void NoteOpenedFile();
 
   const std::string path_;
   const int busy_timeout_ms_;
+  const std::atomic<bool> *const running_;
+  long work_left_ = 0;
   sqlite3 *db_ = nullptr;
   unsigned long long dev_ = 0, ino_ = 0;
 };

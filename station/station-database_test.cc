@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,15 +17,32 @@
 
 namespace {
 
+using station::Statement;
+using station::StationConnection;
 using station_testing::CaptureConsole;
 using station_testing::ScratchDatabase;
 using station_testing::TempDir;
-using station::StationConnection;
-using station::Statement;
 
 // No statement of the connection is left unfinalized.
 bool AllFinalized(sqlite3 *db) {
   return sqlite3_next_stmt(db, nullptr) == nullptr;
+}
+
+// A database file of its own with one CO2 value, in rollback-journal mode
+// (there a writer's exclusive lock keeps readers out).
+std::string DatabaseWithCo2(const TempDir &dir, const std::string &name,
+                            double co2) {
+  const std::string path = dir.File(name);
+  station_testing::TestDatabase db(path);
+  db.Exec(std::string(station::kStationSchema) +
+          station_testing::InsertCo2(co2));
+  return path;
+}
+
+// The newest CO2 value as `db` reads it; -1 when the read fails.
+float NewestCo2(sqlite3 *db) {
+  Statement newest(db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1");
+  return newest.Step() ? newest.Float(0) : -1;
 }
 
 TEST(StationSchema, HoldsWhatTheProgramsRead) {
@@ -80,19 +100,49 @@ TEST(Statement, ThatDoesNotPrepareYieldsNoRow) {
 
 TEST(Statement, OnABusyDatabaseYieldsNoRow) {
   ScratchDatabase db("INSERT INTO data_CO2 (CO2) VALUES (415);");
-  station_testing::TestDatabase writer(sqlite3_db_filename(db.handle(), "main"));
+  station_testing::TestDatabase writer(
+      sqlite3_db_filename(db.handle(), "main"));
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   Statement newest(db.handle(), "SELECT CO2 FROM data_CO2");
   EXPECT_FALSE(newest.Step());
   writer.Exec("COMMIT;");
 }
 
-TEST(OpenStationDatabase, CreatesAMissingFile) {
+// The file is the station writer's to make, with its owner and mode: a
+// display program that made it (as root) would lock the writer out.
+TEST(OpenStationDatabase, NeverCreatesAMissingFile) {
   TempDir dir;
-  sqlite3 *db = station::OpenStationDatabase(dir.File("sensors.db"));
-  ASSERT_NE(nullptr, db);
-  EXPECT_TRUE(Statement(db, "SELECT 1").Step());
-  sqlite3_close(db);
+  const std::string path = dir.File("sensors.db");
+  sqlite3 *db = reinterpret_cast<sqlite3 *>(1);
+  const auto console =
+      CaptureConsole([&] { db = station::OpenStationDatabase(path); });
+  EXPECT_EQ(nullptr, db);
+  EXPECT_EQ("Error opening SQLite database: unable to open database file\n",
+            console.err);
+  struct stat st;
+  EXPECT_NE(0, stat(path.c_str(), &st)) << "no file was made";
+
+  StationConnection connection(path, 5);
+  CaptureConsole([&] { EXPECT_FALSE(connection.Open()); });
+  EXPECT_FALSE(connection.is_open());
+  EXPECT_TRUE(connection.Missing());
+  EXPECT_NE(0, stat(path.c_str(), &st)) << "no file was made";
+  // The writer makes it later: the next try opens it.
+  DatabaseWithCo2(dir, "sensors.db", 415);
+  EXPECT_FALSE(connection.Missing());
+  ASSERT_TRUE(connection.Open());
+  EXPECT_EQ(415, NewestCo2(connection.get()));
+}
+
+// Something at the path that is no database file is not missing.
+TEST(StationConnection, TellsAMissingFileFromOneThatCannotBeOpened) {
+  TempDir dir;
+  mkdir(dir.File("sensors.db").c_str(), 0755);
+  StationConnection directory(dir.File("sensors.db"), 5);
+  CaptureConsole([&] { EXPECT_FALSE(directory.Open()); });
+  EXPECT_FALSE(directory.Missing());
+  StationConnection no_dir(dir.File("no-such-dir/sensors.db"), 5);
+  EXPECT_TRUE(no_dir.Missing());
 }
 
 TEST(OpenStationDatabase, SaysWhyItCannotOpen) {
@@ -107,22 +157,43 @@ TEST(OpenStationDatabase, SaysWhyItCannotOpen) {
   EXPECT_EQ("", console.out);
 }
 
+// A query without end, and one of 100000 rows (about 1.7 million steps).
+const char kEndlessQuery[] =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+    "SELECT count(*) FROM c";
+// Interrupts the connection's query after 30 s, so that a test of a
+// query without end fails instead of hanging.
+class Watchdog {
+ public:
+  explicit Watchdog(sqlite3 *db)
+      : thread_([this, db] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(30),
+                              [this] { return finished_; })) {
+            sqlite3_interrupt(db);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
 
-// A database file of its own with one CO2 value, in rollback-journal mode
-// (there a writer's exclusive lock keeps readers out).
-std::string DatabaseWithCo2(const TempDir &dir, const std::string &name,
-                            double co2) {
-  const std::string path = dir.File(name);
-  station_testing::TestDatabase db(path);
-  db.Exec(std::string(station::kStationSchema) +
-          station_testing::InsertCo2(co2));
-  return path;
-}
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
-// The newest CO2 value as `db` reads it; -1 when the read fails.
-float NewestCo2(sqlite3 *db) {
-  Statement newest(db, "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1");
-  return newest.Step() ? newest.Float(0) : -1;
+long CountTo100000(sqlite3 *db) {
+  Statement count(db,
+                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                  "FROM c WHERE x < 100000) SELECT count(*) FROM c");
+  return count.Step() ? static_cast<long>(count.Float(0)) : -1;
 }
 
 // A writer's lock that ends within the busy timeout (a tenth of the cycle)
@@ -217,6 +288,52 @@ TEST(Statement, TellsAFailedReadFromAMissingTableOrNoRow) {
   Statement no_row(empty.handle(), "SELECT CO2 FROM data_CO2");
   EXPECT_FALSE(no_row.Step());
   EXPECT_FALSE(no_row.failed()) << "so is an empty table";
+}
+
+// A query that would run on is cut off when the cycle's work budget is
+// spent, and the budget is the whole cycle's: the next read of that cycle
+// fails too, the first read of the next cycle works.
+TEST(StationConnection, EndsAQueryThatRunsOnWhenTheCyclesWorkIsSpent) {
+  TempDir dir;
+  const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
+  StationConnection reader(path, 5);
+  ASSERT_TRUE(reader.Open());
+  const auto start = std::chrono::steady_clock::now();
+  Statement endless(reader.get(), kEndlessQuery);
+  {
+    Watchdog watchdog(reader.get());
+    EXPECT_FALSE(endless.Step());
+  }
+  EXPECT_TRUE(endless.failed());
+  EXPECT_EQ(SQLITE_INTERRUPT, sqlite3_errcode(reader.get()));
+  // Generous: a tenth of a second here, far more under a sanitizer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(-1, CountTo100000(reader.get())) << "the cycle's budget is spent";
+  reader.BeginCycle();
+  EXPECT_EQ(415, NewestCo2(reader.get()));
+  EXPECT_EQ(100000, CountTo100000(reader.get()))
+      << "a read far beyond the station's own fits in a cycle";
+}
+
+// A stop ends a query in progress at once, long before the budget is spent.
+TEST(StationConnection, EndsAQueryInProgressWhenTheProgramStops) {
+  TempDir dir;
+  const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
+  std::atomic<bool> running(true);
+  StationConnection reader(path, 5, &running);
+  ASSERT_TRUE(reader.Open());
+  running = false;
+  const auto start = std::chrono::steady_clock::now();
+  Statement endless(reader.get(), kEndlessQuery);
+  {
+    Watchdog watchdog(reader.get());
+    EXPECT_FALSE(endless.Step());
+  }
+  EXPECT_EQ(SQLITE_INTERRUPT, sqlite3_errcode(reader.get()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  running = true;
+  EXPECT_EQ(100000, CountTo100000(reader.get()))
+      << "the stop spent next to nothing of the budget";
 }
 
 // The station's software may replace its database: the connection notices

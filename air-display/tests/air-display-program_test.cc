@@ -115,6 +115,38 @@ class AirDisplayProgramTest : public testing::Test {
     return run;
   }
 
+  // A database with other values is renamed over db_path: the second
+  // cycle says `notice` and the path, reads it and shows its values. Then
+  // the program is stopped. The cycle comes round every ten seconds.
+  void ExpectReadsADatabaseMadeAtThePath(ProgramRun *run,
+                                         const std::string &db_path,
+                                         const std::string &notice) {
+    const std::string fresh = station_.root() + "/sqlite/fresh.db";
+    station_testing::TestDatabase(fresh).Exec(station::kStationSchema);
+    AddMeasurements(fresh, {4, 55, 5, 700});
+    ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
+    ASSERT_TRUE(run->WaitForStdout(
+        "Retrieved NPM values - PM10: 4, PM2.5: 55, PM1: 5", 20000))
+        << run->Stdout() << run->Stderr();
+    std::string why;
+    EXPECT_TRUE(
+        station_testing::WaitForPanel(station_.png(),
+                                      ExpectedPanel({{"4.0", "BON", kGreen},
+                                                     {"55.0", "MAUVAIS", kRed},
+                                                     {"5.0", "BON", kGreen},
+                                                     {"700", "BON", kGreen}}),
+                                      5000, &why))
+        << why;
+    station_testing::ExpectCleanStopOnSigterm(run, station_.png());
+    EXPECT_TRUE(std::regex_search(
+        run->Stdout(),
+        std::regex(
+            Lines({"T - Update cycle #2 started",
+                   "T - " + notice + station_testing::RegexEscaped(db_path),
+                   "T - Querying NPM data from database\\.\\.\\."}))))
+        << run->Stdout();
+  }
+
   EmulatedStation station_;
 };
 
@@ -299,7 +331,10 @@ TEST_F(AirDisplayProgramTest, NextCycleComesTenSecondsAfterTheLast) {
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
-TEST_F(AirDisplayProgramTest, MissingDatabaseDirectoryEndsTheStart) {
+// Something at the path that cannot be opened (here a directory) is no
+// file yet to come: the start ends.
+TEST_F(AirDisplayProgramTest, DatabaseThatCannotBeOpenedEndsTheStart) {
+  ASSERT_EQ(0, mkdir(StationDatabase(station_).c_str(), 0755));
   auto run = Start();
   ASSERT_TRUE(run->WaitForExit(kStartMs));
   EXPECT_EQ(1, run->exit_code());
@@ -328,10 +363,11 @@ TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {
       << run->Stdout();
 }
 
-// A database file that does not exist is created empty: no tables, every
-// cycle reports them missing and the screen shows zeros.
-TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
+// A database file without tables: every cycle reports them missing and the
+// screen shows zeros.
+TEST_F(AirDisplayProgramTest, DatabaseWithoutTablesShowsZeros) {
   const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase{db_path};  // An empty file.
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stderr();
@@ -357,39 +393,62 @@ TEST_F(AirDisplayProgramTest, NewEmptyDatabaseShowsZeros) {
       "Error retrieving NPM data from database\n"
       "Error retrieving CO2 data from database\n",
       run->Stderr());
+}
+
+// The database file is the station writer's to make: while it is missing
+// each cycle says so (nothing is created), and the cycle after the writer
+// made it reads it. The cycle comes round every ten seconds.
+TEST_F(AirDisplayProgramTest,
+       MissingDatabaseIsReportedEachCycleAndReadOnceMade) {
+  const std::string db_path = StationDatabase(station_);
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
   struct stat st;
-  EXPECT_EQ(0, stat(db_path.c_str(), &st)) << "the open creates the file";
+  EXPECT_NE(0, stat(db_path.c_str(), &st)) << "the program made the file";
+  const char kMissing[] =
+      "Error opening SQLite database: unable to open database file\n";
+  EXPECT_EQ(std::string(kMissing) + kMissing +
+                "Error retrieving NPM data from database\n"
+                "Error retrieving CO2 data from database\n",
+            run->Stderr())
+      << "at the start and in the first cycle";
+  ExpectReadsADatabaseMadeAtThePath(run.get(), db_path,
+                                    "Database file found, opened ");
+}
+
+// A view of a table's name is not read, whatever it holds: a view over a
+// query without end would hold the program in its first cycle for good.
+TEST_F(AirDisplayProgramTest, ReadsNoViewInPlaceOfATable) {
+  const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase(db_path).Exec(
+      "CREATE VIEW data_NPM AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+      "SELECT x + 1 FROM c) SELECT x AS PM10, x AS PM25, x AS PM1 FROM c "
+      "ORDER BY x;"
+      "CREATE VIEW data_CO2 AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+      "SELECT x + 1 FROM c) SELECT x AS CO2 FROM c ORDER BY x;");
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  EXPECT_EQ(
+      "Error: data_NPM table does not exist\n"
+      "  Error preparing CO2 query: data_CO2 is not a table\n"
+      "Error retrieving NPM data from database\n"
+      "Error retrieving CO2 data from database\n",
+      run->Stderr());
+  EXPECT_NE(
+      std::string::npos,
+      run->Stdout().find("  data_CO2 table does not exist in database\n"));
 }
 
 // A database renamed over the one in use: the next cycle says so and shows
-// the new file's values. The cycle comes round every ten seconds.
+// the new file's values.
 TEST_F(AirDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
   std::string db_path;
   auto run = StartOn({40, 5, 5, 1600}, &db_path);
-  const std::string fresh = station_.root() + "/sqlite/fresh.db";
-  station_testing::TestDatabase(fresh).Exec(station::kStationSchema);
-  AddMeasurements(fresh, {4, 55, 5, 700});
-  ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
-  ASSERT_TRUE(run->WaitForStdout(
-      "Retrieved NPM values - PM10: 4, PM2.5: 55, PM1: 5", 20000))
-      << run->Stdout() << run->Stderr();
-  std::string why;
-  EXPECT_TRUE(
-      station_testing::WaitForPanel(station_.png(),
-                                    ExpectedPanel({{"4.0", "BON", kGreen},
-                                                   {"55.0", "MAUVAIS", kRed},
-                                                   {"5.0", "BON", kGreen},
-                                                   {"700", "BON", kGreen}}),
-                                    5000, &why))
-      << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
-  EXPECT_TRUE(std::regex_search(
-      run->Stdout(),
-      std::regex(Lines({"T - Update cycle #2 started",
-                        "T - Database file replaced, reopening " +
-                            station_testing::RegexEscaped(db_path),
-                        "T - Querying NPM data from database\\.\\.\\."}))))
-      << run->Stdout();
+  ExpectReadsADatabaseMadeAtThePath(run.get(), db_path,
+                                    "Database file replaced, reopening ");
 }
 
 }  // namespace

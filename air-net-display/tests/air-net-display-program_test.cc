@@ -144,26 +144,86 @@ TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
       << run->Stdout();
 }
 
-// A new empty database: both error lines each cycle, zeros and "unknown"
-// links (two red squares) on the panel. The cycle comes round every five
-// seconds.
-TEST_F(AirNetDisplayProgramTest, NewEmptyDatabaseShowsZerosAndUnknownLinks) {
+// Nothing to read: both error lines each cycle, zeros and "unknown" links
+// (two red squares) on the panel. A view in place of a table is not read,
+// whatever it holds: one over a query without end would hold the program in
+// its first cycle for good. The cycle comes round every five seconds.
+TEST_F(AirNetDisplayProgramTest, NothingToReadShowsZerosAndUnknownLinks) {
+  const struct {
+    const char *name;
+    const char *sql;
+  } cases[] = {
+      {"no tables", ""},
+      {"views in place of the tables",
+       "CREATE VIEW data_NPM AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+       "SELECT x + 1 FROM c) SELECT x AS PM25, x AS PM10 FROM c ORDER BY x;"
+       "CREATE VIEW data_CO2 AS SELECT 1234 AS CO2;"
+       "CREATE VIEW config_table AS SELECT 'SARA_network_status' AS key, "
+       "'connected' AS value UNION ALL SELECT 'WIFI_status', 'connected';"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedStation station;
+    mkdir((station.root() + "/sqlite").c_str(), 0755);
+    station_testing::TestDatabase(station.root() + "/sqlite/sensors.db")
+        .Exec(c.sql);
+    auto run = station.Start(AIR_NET_DISPLAY_BINARY, {});
+    ASSERT_TRUE(station_testing::WaitUntil(
+        [&] { return Occurrences(run->Stdout(), "sleeping") == 2; }, 30000))
+        << run->Stdout() << run->Stderr();
+    std::string why;
+    EXPECT_TRUE(station_testing::WaitForPanel(
+        station.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000,
+        &why))
+        << why;
+    station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
+    EXPECT_EQ(
+        "Error retrieving sensor data from database\n"
+        "Error retrieving network data from database\n"
+        "Error retrieving sensor data from database\n"
+        "Error retrieving network data from database\n",
+        run->Stderr());
+  }
+}
+
+// The database file is the station writer's to make: while it is missing
+// each cycle says so (nothing is created), and the cycle after the writer
+// made it reads it.
+TEST_F(AirNetDisplayProgramTest,
+       MissingDatabaseIsReportedEachCycleAndReadOnceMade) {
   mkdir((station_.root() + "/sqlite").c_str(), 0755);
+  const std::string db_path = station_.root() + "/sqlite/sensors.db";
   auto run = Start();
   ASSERT_TRUE(station_testing::WaitUntil(
       [&] { return Occurrences(run->Stdout(), "sleeping") == 2; }, 30000))
       << run->Stdout() << run->Stderr();
+  struct stat st;
+  EXPECT_NE(0, stat(db_path.c_str(), &st)) << "the program made the file";
+  const std::string missing =
+      "Error opening SQLite database: unable to open database file\n";
+  const std::string cycle = missing +
+                            "Error retrieving sensor data from database\n"
+                            "Error retrieving network data from database\n";
+  EXPECT_EQ(missing + cycle + cycle, run->Stderr())
+      << "at the start and in each cycle";
+  const std::string fresh = station_.root() + "/sqlite/fresh.db";
+  station_testing::TestDatabase(fresh).Exec(
+      station::kStationSchema + station_testing::InsertNpm(1, 12.5, 20) +
+      station_testing::InsertCo2(1000) +
+      station_testing::SetConfig("SARA_network_status", "booting"));
+  ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
+  ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value: 1000 ppm", 20000))
+      << run->Stdout() << run->Stderr();
   std::string why;
   EXPECT_TRUE(station_testing::WaitForPanel(
-      station_.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000, &why))
+      station_.png(), ExpectedPanel(12.5f, 20, 1000, "booting", "unknown"),
+      5000, &why))
       << why;
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
-  EXPECT_EQ(
-      "Error retrieving sensor data from database\n"
-      "Error retrieving network data from database\n"
-      "Error retrieving sensor data from database\n"
-      "Error retrieving network data from database\n",
-      run->Stderr());
+  EXPECT_NE(
+      std::string::npos,
+      run->Stdout().find("\x1b[34mDatabase file found, opened " + db_path))
+      << run->Stdout();
 }
 
 // Without 9x18B.bdf nothing is drawn, though the screen does not use it.
@@ -189,23 +249,24 @@ TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
 TEST_F(AirNetDisplayProgramTest, StartFailures) {
   const struct {
     const char *name;
-    bool database_directory;
+    bool directory_at_database_path;
     const char *settings;
     const char *stderr_end;
     const char *stdout_end;
   } cases[] = {
-      {"missing database directory", false, "panel=fm6126a",
+      {"database that cannot be opened (a directory)", true, "panel=fm6126a",
        "Error opening SQLite database: unable to open database file\n",
        "sensors.db\n"},
-      {"matrix that cannot be created", true, "panel=fm6126a,no-such-setting=1",
-       "Error creating LED matrix canvas\n",
+      {"matrix that cannot be created", false,
+       "panel=fm6126a,no-such-setting=1", "Error creating LED matrix canvas\n",
        "Initializing LED matrix...\x1b[0m\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EmulatedStation station;
-    if (c.database_directory) {
-      mkdir((station.root() + "/sqlite").c_str(), 0755);
+    mkdir((station.root() + "/sqlite").c_str(), 0755);
+    if (c.directory_at_database_path) {
+      mkdir((station.root() + "/sqlite/sensors.db").c_str(), 0755);
     }
     auto run = station.Start(AIR_NET_DISPLAY_BINARY, {}, c.settings);
     ASSERT_TRUE(run->WaitForExit(kStartMs));
@@ -293,6 +354,7 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
 
 TEST(ReadStation, MissingTablesReadZeroAndUnknown) {
   station_testing::TempDir dir;
+  station_testing::TestDatabase{dir.File("sensors.db")};  // No tables.
   station::StationConnection db(dir.File("sensors.db"), 5);
   ASSERT_TRUE(db.Open());
   Shown shown = {12, 34, 567, "connected", "hotspot"};
