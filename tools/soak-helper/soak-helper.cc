@@ -8,7 +8,11 @@
 //   soak-helper backup SOURCE DEST          a consistent copy of a database
 //   soak-helper compare A.png B.png         prints the LEDs that differ
 //   soak-helper dark A.png                  exit 0 when every LED is off
+//   soak-helper stalled-tty                 prints the name of a terminal
+//                                            that is full and that nobody
+//                                            reads, until SIGTERM
 #include <errno.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -38,6 +42,7 @@ int Usage() {
           "       soak-helper lock PATH SECONDS\n"
           "       soak-helper backup SOURCE DEST\n"
           "       soak-helper compare A.png B.png\n"
+          "       soak-helper stalled-tty\n"
           "       soak-helper dark A.png\n");
   return 2;
 }
@@ -293,6 +298,25 @@ int Dark(char **argv) {
   return lit == 0 ? 0 : 1;
 }
 
+// A terminal on hold (Ctrl-S, a stalled ssh session): a pty whose master
+// is never read, filled up before anyone else writes to it.
+int StalledTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
+  const char *name = ptsname(master);
+  const int slave = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK) : -1;
+  if (slave < 0) return 1;
+  static char block[4096];
+  memset(block, '.', sizeof(block));
+  while (write(slave, block, sizeof(block)) > 0) {
+  }
+  printf("%s\n", name);
+  fflush(stdout);
+  signal(SIGTERM, RequestStop);
+  while (!stop_requested) pause();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -306,5 +330,6 @@ int main(int argc, char **argv) {
   if (command == "backup" && args == 2) return Backup(rest);
   if (command == "compare" && args == 2) return Compare(rest);
   if (command == "dark" && args == 1) return Dark(rest);
+  if (command == "stalled-tty" && args == 0) return StalledTerminal();
   return Usage();
 }
