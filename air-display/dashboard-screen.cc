@@ -66,7 +66,7 @@ void setup_screen(Canvas *canvas) {
   canvas->Clear();
   Font small;
   if (!small.LoadFont(station::SmallFontPath().c_str())) {
-    std::cerr << "Error loading font!" << std::endl;
+    station::ReportFontFailure("Error loading font!", station::SmallFontPath());
     return;
   }
   const int label_y = small.baseline() - 1;
@@ -104,12 +104,12 @@ bool update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   Font small, large;
   if (!small.LoadFont(station::SmallFontPath().c_str()) ||
       !station::FontHasGlyphs(small, words)) {
-    std::cerr << "Error loading font1!" << std::endl;
+    station::ReportFontFailure("Error loading font1!", station::SmallFontPath());
     return false;
   }
   if (!large.LoadFont(station::LargeFontPath().c_str()) ||
       !station::FontHasGlyphs(large, digits)) {
-    std::cerr << "Error loading font2!" << std::endl;
+    station::ReportFontFailure("Error loading font2!", station::LargeFontPath());
     return false;
   }
   const station::DashboardRows rows = station::LayoutRows(small, large);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "dashboard-layout.h"
 #include "graphics.h"
@@ -122,10 +123,15 @@ bool draw_screen(rgb_matrix::Canvas *canvas, const std::string &pm10,
   // would paint a dashboard without texts: it counts as a failed load. The
   // value texts are as read, so the large font is checked on the digits.
   rgb_matrix::Font small, large;
-  if (!station::LoadStationFonts(&small, &large) ||
-      !station::FontHasGlyphs(small, words) ||
-      !station::FontHasGlyphs(large, "0123456789.")) {
-    return false;
+  if (!station::LoadStationFonts(&small, &large)) return false;
+  for (const auto &[font, glyphs, path] :
+       {std::make_tuple(&small, words, &station::SmallFontPath()),
+        std::make_tuple(&large, std::string("0123456789."),
+                        &station::LargeFontPath())}) {
+    if (!station::FontHasGlyphs(*font, glyphs)) {
+      station::ReportFontFailure("Error loading font!", *path);
+      return false;
+    }
   }
   const station::DashboardRows rows = station::LayoutRows(small, large);
   for (int i = 0; i < 4; ++i) {

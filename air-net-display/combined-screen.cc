@@ -137,12 +137,17 @@ bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
   // font without glyphs for the texts would leave the link squares alone
   // on a cleared screen: that counts as a failed load.
   Font title_font, large_font, body_font;
-  if (!title_font.LoadFont(station::SmallFontPath().c_str()) ||
-      !large_font.LoadFont(station::LargeFontPath().c_str()) ||
-      !body_font.LoadFont(station::SmallFontPath().c_str()) ||
-      !station::FontHasGlyphs(title_font, kTitle) ||
-      !station::FontHasGlyphs(body_font, body_texts)) {
-    std::cerr << "Error loading fonts!" << std::endl;
+  const bool large_ok = large_font.LoadFont(station::LargeFontPath().c_str());
+  const bool small_ok = title_font.LoadFont(station::SmallFontPath().c_str()) &&
+                        body_font.LoadFont(station::SmallFontPath().c_str()) &&
+                        station::FontHasGlyphs(title_font, kTitle) &&
+                        station::FontHasGlyphs(body_font, body_texts);
+  if (!small_ok || !large_ok) {
+    // The program's words, then the path of each font that failed.
+    std::cerr << "Error loading fonts!\n";
+    if (!small_ok) std::cerr << station::FontFailureLine(station::SmallFontPath()) << "\n";
+    if (!large_ok) std::cerr << station::FontFailureLine(station::LargeFontPath()) << "\n";
+    std::cerr << std::flush;
     return false;
   }
   canvas->Clear();

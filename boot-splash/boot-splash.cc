@@ -1,6 +1,7 @@
 #include "boot-splash.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -78,6 +79,12 @@ int BootSplashMain(int argc, char **argv) {
   if (argc != 2) {
     fprintf(stderr, "Usage: %s <image-filename>\n", program);
     return 1;
+  }
+  // Asked for help, the program says how to use it and leaves the panel
+  // alone (a picture named so is given as ./--help).
+  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+    printf("Usage: %s <image-filename>\n", program);
+    return 0;
   }
 
   const rgb_matrix::RGBMatrix::Options options = station::StationMatrixOptions();

@@ -1,5 +1,13 @@
 #include "screen-style.h"
 
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <utility>
+
 #include "station-root.h"
 
 namespace station {
@@ -15,8 +23,27 @@ const std::string &LargeFontPath() {
 }
 
 bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large) {
-  return small->LoadFont(SmallFontPath().c_str()) &&
-         large->LoadFont(LargeFontPath().c_str());
+  for (const auto &[font, path] : {std::make_pair(small, &SmallFontPath()),
+                                   std::make_pair(large, &LargeFontPath())}) {
+    if (!font->LoadFont(path->c_str())) {
+      ReportFontFailure("Error loading font!", *path);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FontFailureLine(const std::string &path) {
+  struct stat st;
+  const char *why = "not a usable font";
+  if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0) {
+    why = strerror(errno);
+  }
+  return "  font file " + path + ": " + why;
+}
+
+void ReportFontFailure(const char *message, const std::string &path) {
+  std::cerr << message << "\n" << FontFailureLine(path) << std::endl;
 }
 
 bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text) {

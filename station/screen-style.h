@@ -14,8 +14,20 @@ namespace station {
 const std::string &SmallFontPath();  // 6x9.bdf, every label
 const std::string &LargeFontPath();  // 9x18B.bdf, values and welcome texts
 
-// Loads the small, then the large font; false as soon as one fails.
+// Loads the small, then the large font; false as soon as one fails, after
+// ReportFontFailure("Error loading font!", the path of the one that failed).
 bool LoadStationFonts(rgb_matrix::Font *small, rgb_matrix::Font *large);
+
+// The line that follows a screen's message of a font it could not load:
+// the font's path and why, e.g. "  font file
+// /var/www/brizel_station/matrix/fonts/6x9.bdf: No such file or directory",
+// or ": not a usable font" for one that opens but holds no glyphs (empty,
+// garbage, a directory).
+std::string FontFailureLine(const std::string &path);
+
+// `message` (a screen's own words) and the FontFailureLine of `path`, on
+// standard error.
+void ReportFontFailure(const char *message, const std::string &path);
 
 // True when `font` has a glyph of its own for every character of the ASCII
 // `text`. A font file that opens but holds no usable glyphs (0 bytes while a

@@ -355,7 +355,10 @@ TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
       b.make(font.path);
       ConsoleOutput output = CaptureConsole(
           [&] { update_screen_values(&panel, data, 40, 5, 60, 1600); });
-      EXPECT_EQ(font.message, output.err);
+      // The program's words, then the font's path and why.
+      EXPECT_EQ(std::string(font.message) + "  font file " + font.path +
+                    ": not a usable font\n",
+                output.err);
       EXPECT_TRUE(SamePixels(before, panel)) << "nothing drawn";
       EXPECT_EQ("12.5", data.pm10_text);
       EXPECT_EQ("AERER SVP", data.co2_status);

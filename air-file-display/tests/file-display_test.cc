@@ -19,6 +19,7 @@
 #include "panel-picture.h"
 #include "program-run.h"
 #include "recording-frames.h"
+#include "test-database.h"
 
 namespace air_file_display {
 namespace {
@@ -249,7 +250,17 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndIsBlankWhenFontsFail) {
     for (const station_testing::BrokenFont &fault : faults) {
       SCOPED_TRACE(std::string(file) + " " + fault.name);
       fault.make(path);
-      EXPECT_FALSE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
+      const station_testing::ConsoleOutput output =
+          station_testing::CaptureConsole([&] {
+            EXPECT_FALSE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
+          });
+      // It says which font it could not load, and why.
+      EXPECT_EQ("Error loading font!\n  font file " + path + ": " +
+                    (fault.name == std::string("missing")
+                         ? "No such file or directory"
+                         : "not a usable font") +
+                    "\n",
+                output.err);
       EXPECT_EQ(++shown, frames.shown_pictures().size());
       EXPECT_EQ(station_testing::ComparePictures(blank, frames.shown()), "");
       font_root_->Restore(file);

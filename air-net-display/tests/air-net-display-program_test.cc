@@ -242,7 +242,9 @@ TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(
       "Error retrieving network data from database\n"
-      "Error loading fonts!\n",
+      "Error loading fonts!\n"
+      "  font file " + station_.root() + "/matrix/fonts/9x18B.bdf: "
+      "No such file or directory\n",
       run->Stderr());
 }
 

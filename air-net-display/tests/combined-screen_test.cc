@@ -236,7 +236,14 @@ TEST_F(CombinedScreenTest, ThePanelShowsWholeScreensAndKeepsOneWhenFontsFail) {
       EXPECT_FALSE(ShowCombinedScreen(&frames, next.pm25, next.pm10, next.co2,
                                       next.modem, next.wifi));
     });
-    EXPECT_EQ("Error loading fonts!\n", output.err);
+    // The program's words, then the failed font's path and why.
+    const std::string path = fault.file == "6x9.bdf" ? station::SmallFontPath()
+                                                     : station::LargeFontPath();
+    EXPECT_EQ("Error loading fonts!\n  font file " + path + ": " +
+                  (fault.what == "missing" ? "No such file or directory"
+                                           : "not a usable font") +
+                  "\n",
+              output.err);
     EXPECT_EQ("", station_testing::ComparePictures(shown, frames.shown()));
     kFontRoot.Restore(fault.file);
   }

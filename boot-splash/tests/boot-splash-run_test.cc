@@ -327,6 +327,18 @@ TEST_F(BootSplashRun, WrongArgumentCountPrintsUsage) {
   }
 }
 
+TEST_F(BootSplashRun, HelpPrintsUsageAndLeavesThePanelAlone) {
+  for (const char *help : {"--help", "-h"}) {
+    // A matrix that cannot be made: asking for help must not make one.
+    auto run = station_.Start(BOOT_SPLASH_BINARY, {help}, "nosuchsetting=1");
+    ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
+    EXPECT_EQ(run->exit_code(), 0) << help;
+    EXPECT_EQ(run->Stdout(), std::string("Usage: ") + BOOT_SPLASH_BINARY +
+                                 " <image-filename>\n");
+    EXPECT_EQ(run->Stderr(), "") << help;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -231,6 +231,9 @@ TEST_F(ScreenRun, WelcomeWithoutFontsKeepsThePanelBlank) {
   run->Signal(SIGTERM);
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
+  // It says which font it could not load.
+  EXPECT_EQ(run->Stderr(), "Error loading font!\n  font file " + bare.root() +
+                               "/matrix/fonts/6x9.bdf: No such file or directory\n");
 }
 
 }  // namespace
