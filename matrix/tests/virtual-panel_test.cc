@@ -1,6 +1,9 @@
 // FM6126A and FM6127 panels: the configuration registers the matrix writes
-// read back from every driver chip, and without them the panel stays dark.
+// read back from every driver chip, and without them the panel stays dark
+// and says so once.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include "emulated-matrix.h"
 #include "testing/test-board.h"
@@ -21,6 +24,7 @@ struct ChipCase {
   // Registers by latch clocks 10, 11, 12; -1: not written.
   int registers[3];
   bool lit;
+  bool hint;  // The panel says it was not initialised.
 };
 
 void PrintTo(const ChipCase &c, std::ostream *os) { *os << c.name; }
@@ -33,11 +37,27 @@ bool CheckChips(const ChipCase &c) {
   o.chain_length = 2;  // 64 LEDs: four chips per colour line.
   o.pwm_bits = 1;
   o.panel_type = c.panel_type;
+  // What the emulator says goes to a file (the death test reads stderr).
+  FILE *said_file = tmpfile();
+  const int test_stderr = dup(2);
+  if (!said_file || dup2(fileno(said_file), 2) < 0) return false;
   RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
   if (!matrix) return false;
   matrix->Fill(255, 255, 255);
-  if (!WaitRefreshes(3)) return false;
+  if (!WaitRefreshes(12)) return false;
+  dup2(test_stderr, 2);
+  std::string said(4096, '\0');
+  said.resize(pread(fileno(said_file), &said[0], said.size(), 0));
+  const std::string hint = std::string("Emulated panel: its ") +
+                           (c.panel == std::string("fm6127") ? "FM6127" : "FM6126A") +
+                           " driver chips are not initialised after 8 refreshes";
   bool ok = true;
+  const size_t at = said.find(hint);
+  if ((at != std::string::npos) != c.hint ||
+      (at != std::string::npos && said.find(hint, at + 1) != std::string::npos)) {
+    fprintf(stderr, "said: %s\n", said.c_str());
+    ok = false;
+  }
   for (int line = 0; line < 6; ++line) {
     for (int chip = 0; chip < 4; ++chip) {
       for (int r = 0; r < 3; ++r) {
@@ -81,16 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
     Chips, PanelChipTest,
     ::testing::Values(
         // "0111111111111111" latched with 11 clocks, "0000000001000000" with 12.
-        ChipCase{"FM6126A", "fm6126a", "FM6126A", {-1, 0x7FFF, 0x0040}, true},
-        ChipCase{"FM6126AUninitialised", "fm6126a", nullptr, {-1, -1, -1}, false},
+        ChipCase{"FM6126A", "fm6126a", "FM6126A", {-1, 0x7FFF, 0x0040}, true, false},
+        ChipCase{"FM6126AUninitialised", "fm6126a", nullptr, {-1, -1, -1}, false,
+                 true},
         // "0101111100000000" with 10, "1111111111001110" with 11,
         // "1110000001100010" with 12.
-        ChipCase{"FM6127", "fm6127", "FM6127", {0x5F00, 0xFFCE, 0xE062}, true},
-        ChipCase{"FM6127Uninitialised", "fm6127", nullptr, {-1, -1, -1}, false},
+        ChipCase{"FM6127", "fm6127", "FM6127", {0x5F00, 0xFFCE, 0xE062}, true, false},
+        ChipCase{"FM6127Uninitialised", "fm6127", nullptr, {-1, -1, -1}, false, true},
         // The FM6126A sequence leaves an FM6127 without its third register.
         ChipCase{"FM6127GivenFM6126A", "fm6127", "FM6126A", {-1, 0x7FFF, 0x0040},
-                 false},
-        ChipCase{"PlainIgnoresThem", "plain", "FM6126A", {-1, -1, -1}, true}),
+                 false, true},
+        ChipCase{"PlainIgnoresThem", "plain", "FM6126A", {-1, -1, -1}, true, false},
+        ChipCase{"PlainNeedsNone", "plain", nullptr, {-1, -1, -1}, true, false}),
     [](const ::testing::TestParamInfo<ChipCase> &info) {
       return std::string(info.param.name);
     });

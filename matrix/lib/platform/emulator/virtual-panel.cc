@@ -1,6 +1,7 @@
 #include "emulator/virtual-panel.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -244,11 +245,27 @@ void VirtualPanel::Finalize() {
     ++completed_;
   }
   refreshed_.notify_all();
+  if (completed_ == kDarkHintRefreshes) HintIfNeverInitialised();
   std::vector<uint64_t> &next = buffers_[accum_];
   memset(next.data(), 0, next.size() * sizeof(next[0]));
   last_pulses_ = pulses_;
   pulses_ = 0;
   full_ = 0;
+}
+
+// A real FM6126A or FM6127 panel is dark until its chips are configured;
+// so is this one, and it says why.
+void VirtualPanel::HintIfNeverInitialised() {
+  if (all_chips_on_ ||
+      std::find(chip_on_.begin(), chip_on_.end(), 1) != chip_on_.end()) {
+    return;
+  }
+  const char *chip = wiring_.chip == PanelChip::kFM6127 ? "FM6127" : "FM6126A";
+  fprintf(stderr,
+          "Emulated panel: its %s driver chips are not initialised after %d "
+          "refreshes, so it stays dark as a real one would; set the panel "
+          "type (--led-panel-type=%s)\n",
+          chip, static_cast<int>(kDarkHintRefreshes), chip);
 }
 
 uint64_t VirtualPanel::CompletedRefreshes() {

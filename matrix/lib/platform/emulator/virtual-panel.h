@@ -122,6 +122,10 @@ class VirtualPanel {
   std::vector<uint8_t> written_;
   std::vector<uint8_t> chip_on_;     // [line][chip]
   bool all_chips_on_;
+  // Refreshes after which a panel of chips that none has been initialised
+  // says once why it stays dark.
+  static constexpr uint64_t kDarkHintRefreshes = 8;
+  void HintIfNeverInitialised();
 
   bool lit_ = false;  // Output enable is low.
   uint64_t lit_since_ = 0;
