@@ -34,7 +34,7 @@ y, x = numpy.mgrid[0:64, 0:128]
 frame = numpy.ascontiguousarray(numpy.stack(
     [x * 2, y * 4, (x * y) % 256], axis=2).astype(numpy.uint8))
 draw = canvas.set_image
-pointers = (canvas._handle, frame.ctypes.data, frame.nbytes,
+pointers = (canvas._address, frame.ctypes.data, frame.nbytes,
             ctypes.cast(_native.library().set_image, ctypes.c_void_p).value)
 )";
 
