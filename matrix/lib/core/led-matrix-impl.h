@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board-claim.h"
 #include "gpio-bits.h"
 #include "led-matrix.h"
 #include "thread.h"
@@ -71,6 +72,8 @@ class RGBMatrix::Impl {
  private:
   friend class RGBMatrix;
 
+  // Held while the GPIO is attached; let go last, once the panel is dark.
+  internal::BoardClaim board_claim_;
   Options params_;
   bool do_luminance_correct_;
   FrameCanvas *active_;

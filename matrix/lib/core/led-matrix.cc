@@ -92,6 +92,7 @@ RGBMatrix::Impl::~Impl() {
 
 void RGBMatrix::Impl::SetGPIO(GPIO *io, bool start_thread) {
   if (io != NULL && io_ == NULL) {
+    if (!board_claim_.Take()) return;  // It said who has the board.
     io_ = io;
     // The platform learns the panel (the emulated board wires its virtual
     // panel from it) before the pins are set up.
@@ -400,6 +401,10 @@ RGBMatrix *RGBMatrix::CreateFromOptions(const Options &options,
   Impl *impl = new Impl(NULL, options);
   if (runtime_options.do_gpio_init) {
     impl->SetGPIO(&io, runtime_options.daemon >= 0);
+    if (impl->io_ == NULL) {  // Another matrix drives the board.
+      delete impl;
+      return NULL;
+    }
   }
 
   // A drop asked for and failed fails the creation: the program must not
