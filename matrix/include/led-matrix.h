@@ -181,7 +181,8 @@ void PrintMatrixFlags(FILE *out,
 // For bindings that must refuse a choice before the library stops the
 // process for it: whether CreateFromOptions would get past the options
 // (the checks it refuses with, a GPIO mapping not in the table, more
-// parallel chains than the mapping has) and make them all as asked (a
+// parallel chains than the mapping has, hardware pulses while the Pi's
+// sound module holds the PWM block) and make them all as asked (a
 // panel type and pixel mappers that exist and take their parameters).
 // False after the library's message on stderr. Touches no hardware.
 bool CheckMatrixOptions(const RGBMatrix::Options &options,

@@ -4,11 +4,13 @@
 // Linked with c-binding-object.o; on the emulated board, which the
 // runtime options' defaults ask for the board's model.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "emulator/emulated-board.h"
 #include "led-matrix-c.h"
 #include "testing/test-board.h"
 
@@ -151,5 +153,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "range of [8..64] and divisible by 2.\n\n"},
         CheckCase{"slowdown", {}, 6,
                   "--led-slowdown-gpio=6 is outside usable range\n"}));
+
+// The Pi's sound module holds the PWM block: the first matrix's pulse
+// generator would end the process, so hardware pulses on the PWM pin are
+// refused with its message, and a choice without them is not.
+TEST_F(OnEmulatedBoard, CheckRefusesHardwarePulsesWhileTheSoundModuleIsLoaded) {
+  const std::string modules =
+      rgb_matrix::internal::emulator::BoardRoot() + "/proc/modules";
+  FILE *f = fopen(modules.c_str(), "a");
+  ASSERT_NE(f, nullptr) << modules;
+  fputs("snd_bcm2835 24576 1 - Live 0x0000000000000000\n", f);
+  fclose(f);
+  struct Choice {
+    const char *mapping;
+    bool disable_hardware_pulsing;
+    bool usable;
+  };
+  // Output enable: GPIO 18 on "regular", GPIO 4 on "adafruit-hat2".
+  for (const Choice &c :
+       {Choice{"regular", false, false}, Choice{"regular", true, true},
+        Choice{"adafruit-hat2", false, true}}) {
+    RGBLedMatrixOptions options = {};
+    options.hardware_mapping = c.mapping;
+    options.disable_hardware_pulsing = c.disable_hardware_pulsing;
+    CaptureStderr();
+    EXPECT_EQ(led_matrix_check_options(&options, NULL), c.usable)
+        << c.mapping << " " << c.disable_hardware_pulsing;
+    const std::string said = GetCapturedStderr();
+    if (c.usable) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said.find("\n\033[1;31m=== snd_bcm2835: found that the Pi "
+                          "sound module is loaded. ===\033[0m\n"),
+                0u)
+          << said;
+      EXPECT_NE(said.find("Exiting; fix the above first or use "
+                          "--led-no-hardware-pulse\n\n"),
+                std::string::npos);
+    }
+  }
+}
 
 }  // namespace

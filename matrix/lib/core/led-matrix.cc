@@ -12,6 +12,7 @@
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
+#include "hardware-pin-pulser.h"
 #include "led-matrix-impl.h"
 #include "live-picture.h"
 #include "multiplex-mappers-internal.h"
@@ -435,6 +436,13 @@ bool CheckMatrixOptions(const RGBMatrix::Options &options,
       Framebuffer::FindHardwareMapping(options.hardware_mapping);
   if (mapping == NULL ||
       !Framebuffer::DrivesParallelChains(*mapping, options.parallel)) {
+    return false;
+  }
+  // The first matrix of the process makes the pulse generator, which ends
+  // the process when the sound module is in the way of the PWM block.
+  if (!options.disable_hardware_pulsing &&
+      HardwarePinPulser::IsPwmPin(mapping->output_enable) &&
+      HardwarePinPulser::SoundModuleInTheWay()) {
     return false;
   }
   if (Framebuffer::ChipOfPanelType(options.panel_type) ==

@@ -40,8 +40,12 @@ constexpr uint32_t kPin18 = 1u << 18;
 constexpr uint32_t kPin12 = 1u << 12;
 }  // namespace
 
+bool HardwarePinPulser::IsPwmPin(gpio_bits_t gpio_mask) {
+  return gpio_mask == kPin18 || gpio_mask == kPin12;
+}
+
 bool HardwarePinPulser::CanHandle(gpio_bits_t gpio_mask) {
-  const bool can_handle = gpio_mask == kPin18 || gpio_mask == kPin12;
+  const bool can_handle = IsPwmPin(gpio_mask);
   if (can_handle && (s_CLK_registers == NULL || s_PWM_registers == NULL)) {
     // Never fall back silently: the colours would look wrong.
     fprintf(stderr,
@@ -58,25 +62,28 @@ bool HardwarePinPulser::CanHandle(gpio_bits_t gpio_mask) {
   return can_handle;
 }
 
+bool HardwarePinPulser::SoundModuleInTheWay() {
+  if (!LinuxHasModuleLoaded("snd_bcm2835")) return false;
+  fprintf(stderr,
+          "\n%s=== snd_bcm2835: found that the Pi sound module is "
+          "loaded. ===%s\nDon't use the built-in sound of the Pi together "
+          "with this lib; it is known to be\nincompatible and cause "
+          "trouble and hangs (you can still use external USB sound "
+          "adapters).\n\nSee Troubleshooting section in README how to "
+          "disable the sound module.\nYou can also run with "
+          "--led-no-hardware-pulse to avoid the incompatibility,\nbut you "
+          "will have more flicker.\nExiting; fix the above first or use "
+          "--led-no-hardware-pulse\n\n",
+          "\033[1;31m", "\033[0m");
+  return true;
+}
+
 HardwarePinPulser::HardwarePinPulser(gpio_bits_t pins,
                                      const std::vector<int> &pulse_nanos)
     : fifo_(NULL), start_time_(0), sleep_hint_us_(0), triggered_(false) {
   RGBM_ASSERT(s_CLK_registers && s_PWM_registers && s_Timer1Mhz);
 
-  if (LinuxHasModuleLoaded("snd_bcm2835")) {
-    fprintf(stderr,
-            "\n%s=== snd_bcm2835: found that the Pi sound module is "
-            "loaded. ===%s\nDon't use the built-in sound of the Pi together "
-            "with this lib; it is known to be\nincompatible and cause "
-            "trouble and hangs (you can still use external USB sound "
-            "adapters).\n\nSee Troubleshooting section in README how to "
-            "disable the sound module.\nYou can also run with "
-            "--led-no-hardware-pulse to avoid the incompatibility,\nbut you "
-            "will have more flicker.\nExiting; fix the above first or use "
-            "--led-no-hardware-pulse\n\n",
-            "\033[1;31m", "\033[0m");
-    exit(1);
-  }
+  if (SoundModuleInTheWay()) exit(1);
 
   const int jitter_us = internal::ThePlatform().SleepJitterMicroseconds();
   for (const int s : pulse_nanos) {

@@ -17,6 +17,11 @@ class HardwarePinPulser : public PinPulser {
   // Whether the mask is the one PWM pin. Ends the process when it is, but
   // the PWM and clock registers are not mapped (no silent fallback).
   static bool CanHandle(gpio_bits_t gpio_mask);
+  // Whether the mask is the one PWM pin (GPIO 18 or 12), registers or not.
+  static bool IsPwmPin(gpio_bits_t gpio_mask);
+  // Whether the Pi's sound module, which shares the PWM block, is loaded;
+  // then says on stderr what to do (the generator ends the process there).
+  static bool SoundModuleInTheWay();
 
   HardwarePinPulser(gpio_bits_t pins, const std::vector<int> &pulse_nanos);
 
