@@ -13,7 +13,8 @@ import sys
 import pytest
 
 import brizelpanel
-from conftest import FONT, HEADER, HERE, LIBRARY, python_panel, read_picture
+from conftest import (FONT, HEADER, HERE, LIBRARY, SOURCE, python_panel,
+                      read_picture)
 
 
 def run_matrices(cases):
@@ -336,6 +337,21 @@ def test_station_preset_makes_the_station_panel():
         "gpio_slowdown": 4}
     with pytest.raises(TypeError):
         brizelpanel.STATION["rows"] = 32
+    # The same settings as the station's programs make their matrix with
+    # (station/station-options.cc), where they differ from the defaults.
+    with open(os.path.join(SOURCE, "station", "station-options.cc")) as f:
+        source = f.read()
+    station = {}
+    for name, value in re.findall(r"^\s*(?:options|runtime)\.(\w+) = "
+                                  r'("[^"]*"|-?\d+|true|false);', source,
+                                  re.M):
+        station[name] = json.loads(value)
+    defaults = dataclasses.asdict(brizelpanel.Options())
+    # The process settings but the slowdown are the package's own.
+    del station["daemon"], station["drop_privileges"]
+    assert {n: v for n, v in station.items()
+            if n not in defaults or defaults[n] != v} \
+        == dict(brizelpanel.STATION)
     [result] = run_matrices([{"argv": ["p", "--led-rows=32"],
                               "options": dict(brizelpanel.STATION)}])
     assert result["size"] == [128, 32]  # The flags override the preset.
