@@ -12,7 +12,6 @@
 #include "fatal-assert.h"
 #include "framebuffer-internal.h"
 #include "gpio.h"
-#include "hardware-pin-pulser.h"
 #include "led-matrix-impl.h"
 #include "live-picture.h"
 #include "multiplex-mappers-internal.h"
@@ -441,8 +440,8 @@ bool CheckMatrixOptions(const RGBMatrix::Options &options,
   // The first matrix of the process makes the pulse generator, which ends
   // the process when the sound module is in the way of the PWM block.
   if (!options.disable_hardware_pulsing &&
-      HardwarePinPulser::IsPwmPin(mapping->output_enable) &&
-      HardwarePinPulser::SoundModuleInTheWay()) {
+      internal::ThePlatform().Family().HardwarePulserRefuses(
+          mapping->output_enable)) {
     return false;
   }
   if (Framebuffer::ChipOfPanelType(options.panel_type) ==

@@ -15,6 +15,9 @@
 // - CreateHardwarePulser: the family's own output-enable pulse generator
 //   for these pins, or NULL when it has none for them (timed waits then
 //   make the pulses).
+// - HardwarePulserRefuses: whether that generator would refuse to start
+//   for these pins and end the process (saying why on stderr); asked
+//   before a matrix is made. By default it never does.
 // - MicrosecondCounter: the free-running 1 MHz counter register, or NULL
 //   when there is none (the monotonic clock then counts).
 // - BusyWaitNanos: a calibrated spin for waits too short to sleep.
@@ -87,6 +90,7 @@ class BoardFamily {
   virtual void MakeOutput(int pin) = 0;
   virtual PinPulser *CreateHardwarePulser(
       gpio_bits_t pins, const std::vector<int> &pulse_nanos) = 0;
+  virtual bool HardwarePulserRefuses(gpio_bits_t /*pins*/) { return false; }
   virtual volatile uint32_t *MicrosecondCounter() = 0;
   virtual void BusyWaitNanos(long nanos) = 0;
   virtual void PrepareOutput() = 0;

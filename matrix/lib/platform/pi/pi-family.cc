@@ -51,6 +51,12 @@ class PiOneToFour : public BoardFamily {
     return new HardwarePinPulser(pins, pulse_nanos);
   }
 
+  // The Pi's sound module holds the PWM block.
+  bool HardwarePulserRefuses(gpio_bits_t pins) override {
+    return HardwarePinPulser::IsPwmPin(pins) &&
+           HardwarePinPulser::SoundModuleInTheWay();
+  }
+
   volatile uint32_t *MicrosecondCounter() override { return s_Timer1Mhz; }
 
   void BusyWaitNanos(long nanos) override { internal::BusyWaitNanos(nanos); }
