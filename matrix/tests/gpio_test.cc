@@ -200,6 +200,8 @@ TEST(GpioOneWireTest, WarnsWhenGpio4MeetsTheOneWireDriver) {
 
 TEST(GpioUninitializedTest, RequestsBeforeInitGrantNothing) {
   TestRoot root;
+  // A Pi 3: the board family is known without a word from detection.
+  root.Write("/proc/cpuinfo", "Revision\t: a02082\n");
   internal::UsePlainMemoryRegisters(nullptr, nullptr, nullptr, nullptr);
   GPIO gpio;
   ::testing::internal::CaptureStderr();
@@ -226,12 +228,15 @@ TEST(MicrosecondCounterTest, ReadsTheSystemTimerWhenMapped) {
 }
 
 // Without the emulated board, a machine that is not identified as a
-// Raspberry Pi 1 to 4 maps nothing and writes nothing under /proc or /sys.
+// Raspberry Pi 1 to 5 maps nothing and writes nothing under /proc or /sys;
+// a Pi 5 looks only for its RP1 window (absent under the test's root).
 // Each case in its own process: the board is decided once per process.
 struct BoardCase {
   const char *name;
   const char *cpuinfo;  // NULL: no /proc/cpuinfo.
   const char *refusal;  // Expected in the message; NULL: no refusal.
+  const char *said = nullptr;  // Also expected in the message.
+  std::string compatible = "";  // /proc/device-tree/compatible, if any.
 };
 
 void PrintTo(const BoardCase &c, std::ostream *os) { *os << c.name; }
@@ -243,6 +248,8 @@ class RealBoardSafetyTest : public ::testing::TestWithParam<BoardCase> {};
 bool BoardCaseHolds(const BoardCase &c) {
   TestRoot root;
   if (c.cpuinfo) root.Write("/proc/cpuinfo", c.cpuinfo);
+  if (!c.compatible.empty())
+    root.Write("/proc/device-tree/compatible", c.compatible);
   root.Write("/proc/sys/kernel/sched_rt_runtime_us", "950000\n");
   root.Write("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
              "ondemand\n");
@@ -263,6 +270,7 @@ bool BoardCaseHolds(const BoardCase &c) {
   } else {
     ok = ok && err.find("RGB_MATRIX_EMULATOR") == std::string::npos;
   }
+  if (c.said) ok = ok && err.find(c.said) != std::string::npos;
   if (!ok) fprintf(stderr, "init %d pulser %d, said: %s", init, pulser,
                    err.c_str());
   return ok;
@@ -283,9 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"NoRevision", nullptr, "not identified as a Raspberry Pi"},
         BoardCase{"X86Cpuinfo", "processor\t: 0\nvendor_id\t: GenuineIntel\n",
                   "not identified as a Raspberry Pi"},
-        BoardCase{"Pi5", "processor\t: 0\nRevision\t: d04170\n",
-                  "Raspberry Pi 5 family"},
-        BoardCase{"Pi500", "processor\t: 0\nRevision\t: d04190\n",
+        // The BCM2712 by the revision's processor field (4) or the device
+        // tree: the Pi 5 family, which opens nothing but /dev/gpiomem0.
+        BoardCase{"Pi5", "processor\t: 0\nRevision\t: d04170\n", nullptr,
+                  "Raspberry Pi 5 (BCM2712 with RP1): can't open "},
+        BoardCase{"Pi500", "processor\t: 0\nRevision\t: d04190\n", nullptr,
+                  "/dev/gpiomem0: No such file"},
+        BoardCase{"Bcm2712ByDeviceTree",
+                  "processor\t: 0\nvendor_id\t: GenuineIntel\n", nullptr,
+                  "group 'gpio'",
+                  std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35)},
+        // A Pi 5 type (0x17) on another processor (3): not a known board.
+        BoardCase{"Pi5TypeWithoutBcm2712",
+                  "processor\t: 0\nRevision\t: c03170\n",
                   "Raspberry Pi 5 family"},
         // A Pi 4 whose device files are absent (they are, under a test
         // root): not refused, but nothing can be mapped either.

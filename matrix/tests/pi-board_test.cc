@@ -29,7 +29,8 @@ std::string ReadAll(const std::string &path) {
 // A system root with the given files; nullptr leaves a file out.
 class BoardRoot {
  public:
-  BoardRoot(const char *cpuinfo, const std::string *device_tree) {
+  BoardRoot(const char *cpuinfo, const std::string *device_tree,
+            const std::string *compatible = nullptr) {
     char dir[] = "/tmp/pi-board-test-XXXXXX";
     EXPECT_NE(mkdtemp(dir), nullptr);
     root_ = dir;
@@ -39,6 +40,9 @@ class BoardRoot {
     if (device_tree) {
       std::ofstream(root_ + "/proc/device-tree/system/linux,revision")
           << *device_tree;
+    }
+    if (compatible) {
+      std::ofstream(root_ + "/proc/device-tree/compatible") << *compatible;
     }
   }
   ~BoardRoot() { EXPECT_EQ(system(("rm -r " + root_).c_str()), 0); }
@@ -116,7 +120,10 @@ TEST(PiBoard, ModelFromTheRevisionTypeInCpuinfo) {
       {"Revision\t: 900093\n", PI_MODEL_1, 0x900093},  // type 0x09
       {"Revision\t: 0010\n", PI_MODEL_1, 0x10},        // old style
       {"Revision\t: 000e\n", PI_MODEL_1, 0xe},
-      {"Revision\t: c04170\n", PI_MODEL_3, 0xc04170},  // type 0x17, Pi 5
+      {"Revision\t: c04170\n", PI_MODEL_5, 0xc04170},  // BCM2712, Pi 5
+      {"Revision\t: d04190\n", PI_MODEL_5, 0xd04190},  // BCM2712, Pi 500
+      {"Revision\t: b04180\n", PI_MODEL_5, 0xb04180},  // BCM2712, CM5
+      {"Revision\t: c03170\n", PI_MODEL_3, 0xc03170},  // type 0x17, BCM2711
       {"Revision\t: 9020f0\n", PI_MODEL_3, 0x9020f0},  // type 0x0f
   };
   for (const Case &c : cases) {
@@ -177,6 +184,40 @@ TEST(PiBoard, DeviceTreeWhenCpuinfoHasNoRevision) {
     EXPECT_EQ(d.model, c.model) << what;
     EXPECT_EQ(d.revision, c.revision) << what;
     EXPECT_EQ(d.messages, expected) << what;
+  }
+}
+
+// The device tree's compatible strings name the BCM2712 whatever the
+// revision says; only a whole string counts.
+TEST(PiBoard, Bcm2712InTheDeviceTreeIsAPi5) {
+  const std::string pi4("\x00\xc0\x31\x11", 4);
+  const std::string pi5_board("raspberrypi,5-model-b\0brcm,bcm2712\0", 35);
+  const std::string last_without_nul("raspberrypi,5-model-b\0brcm,bcm2712", 34);
+  const std::string pi4_board("raspberrypi,4-model-b\0brcm,bcm2711\0", 35);
+  const std::string longer("brcm,bcm27120\0", 14);
+  const std::string prefix_only("xbrcm,bcm2712\0", 14);
+  struct Case {
+    const char *cpuinfo;
+    const std::string *device_tree;
+    const std::string *compatible;
+    RaspberryPiModel model;
+    uint32_t revision;
+  } cases[] = {
+      {"Revision\t: c03111\n", nullptr, &pi5_board, PI_MODEL_5, 0xc03111},
+      {"processor\t: 0\n", nullptr, &pi5_board, PI_MODEL_5, 0},
+      {"processor\t: 0\n", &pi4, &last_without_nul, PI_MODEL_5, 0xc03111},
+      {"Revision\t: c03111\n", nullptr, &pi4_board, PI_MODEL_4, 0xc03111},
+      {"Revision\t: c03111\n", nullptr, &longer, PI_MODEL_4, 0xc03111},
+      {"Revision\t: c03111\n", nullptr, &prefix_only, PI_MODEL_4, 0xc03111},
+  };
+  for (const Case &c : cases) {
+    const BoardRoot root(c.cpuinfo, c.device_tree, c.compatible);
+    const Detected d = DetectIn(root.path());
+    EXPECT_EQ(d.model, c.model) << *c.compatible;
+    EXPECT_EQ(d.revision, c.revision) << *c.compatible;
+    EXPECT_EQ(d.cores, 4);
+    EXPECT_EQ(d.slowdown, c.model == PI_MODEL_4 ? 2 : 1);
+    EXPECT_EQ(d.messages.find("Unknown Revision"), std::string::npos);
   }
 }
 

@@ -18,6 +18,7 @@ GPIO::GPIO()
       input_bits_(0),
       reserved_bits_(0),
       slowdown_(1),
+      posted_(false),
       gpio_set_bits_low_(NULL),
       gpio_clr_bits_low_(NULL),
       gpio_read_bits_low_(NULL) {}
@@ -30,6 +31,7 @@ bool GPIO::Init(int slowdown) {
   gpio_set_bits_low_ = pins.set;
   gpio_clr_bits_low_ = pins.clear;
   gpio_read_bits_low_ = pins.level;
+  posted_ = Family().StoresArePosted();
   return true;
 }
 

@@ -26,6 +26,13 @@ class GPIO {
   // The slowdown the board family needs by default.
   static int DefaultSlowdown();
 
+  // Returns once every store before it has reached the pins: where stores
+  // are posted (the RP1), a read of the level register waits for them. On
+  // Pi 1-4 it does nothing.
+  inline void FlushPostedWrites() {
+    if (posted_) internal::LoadRegister(gpio_read_bits_low_);
+  }
+
   // One store, then one more per slowdown step; nothing for no bits.
   inline void SetBits(gpio_bits_t value) {
     if (!value) return;
@@ -63,6 +70,7 @@ class GPIO {
   GPIO OutputCopy() const {
     GPIO copy;
     copy.slowdown_ = slowdown_;
+    copy.posted_ = posted_;
     copy.gpio_set_bits_low_ = gpio_set_bits_low_;
     copy.gpio_clr_bits_low_ = gpio_clr_bits_low_;
     copy.gpio_read_bits_low_ = gpio_read_bits_low_;
@@ -90,6 +98,7 @@ class GPIO {
   gpio_bits_t input_bits_;
   gpio_bits_t reserved_bits_;
   int slowdown_;
+  bool posted_;  // Stores reach the pins later than issued.
 
   volatile uint32_t *gpio_set_bits_low_;
   volatile uint32_t *gpio_clr_bits_low_;

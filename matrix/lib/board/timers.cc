@@ -1,7 +1,5 @@
 #include "timers.h"
 
-#include <time.h>
-
 #include "platform.h"
 #include "register-access.h"
 
@@ -13,11 +11,7 @@ uint32_t GetMicrosecondCounter() {
   volatile uint32_t *const counter =
       internal::ThePlatform().Family().MicrosecondCounter();
   if (counter) return LoadRegister(counter);
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t micros =
-      static_cast<uint64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-  return static_cast<uint32_t>(micros);
+  return static_cast<uint32_t>(internal::ThePlatform().MonotonicNanos() / 1000);
 }
 
 bool Timers::Init() {
@@ -34,9 +28,13 @@ void Timers::sleep_nanos(long nanos) {
     platform.Sleep(nanos);
     return;
   }
+  internal::BoardFamily &family = platform.Family();
+  if (family.WaitsOnOwnClock()) {
+    family.BusyWaitNanos(nanos);
+    return;
+  }
   static const long kJitterAllowanceNanos =
       platform.SleepJitterMicroseconds() * 1000;
-  internal::BoardFamily &family = platform.Family();
   volatile uint32_t *const counter = family.MicrosecondCounter();
   if (counter) {
     if (nanos > kJitterAllowanceNanos + 5000) {

@@ -24,19 +24,30 @@
 // - PrepareOutput: what the family sets up before the first output (the
 //   busy-wait loop, the system's real-time tuning).
 // - DefaultSlowdown: the GPIO slowdown its boards need by default.
+// - StoresArePosted: whether stores reach the pins some time after they
+//   are issued (the RP1 family, over PCIe); a load of the level register
+//   then returns only once every earlier store has landed. Default false.
+// - WaitsOnOwnClock: whether BusyWaitNanos times waits of any length on a
+//   clock that needs no system call (the RP1 family's generic timer,
+//   Platform::MonotonicNanos), sleeping inside them where it can: waits
+//   then go to it whole. Default false.
 //
 // A platform (Platform) runs a family, real or emulated:
 //
 // - Family: the board family it runs.
 // - MapBlock: the memory of one 4096-byte register block of the family at
 //   an offset from the family's peripheral base, or NULL when it can't be
-//   mapped. Loads and stores of it go through LoadRegister and
+//   mapped (the RP1 family has one block: the window of /dev/gpiomem0,
+//   rp1-registers.h). Loads and stores of it go through LoadRegister and
 //   StoreRegister.
 // - Sleep: a plain sleep of at least the time asked for, which may overrun
 //   by SleepJitterMicroseconds. A jitter of 0 promises an exact sleep: the
 //   waits then need no correction by busy-waiting on the counter.
 // - BusyWaitUntil: returns when the microsecond counter
 //   (GetMicrosecondCounter) is a duration past a start.
+// - MonotonicNanos: the clock where the family has no counter register:
+//   CLOCK_MONOTONIC by default, the generic timer on a Pi 5, virtual time
+//   on the emulated board.
 // - RefreshThreadMayUseRealtime: whether the refresh thread may ask for
 //   real-time priority and a CPU of its own.
 // - Observer: the observer of the register accesses to the blocks it
@@ -48,10 +59,11 @@
 //   matrix at start-up, before the pins are set up.
 // - EndOfRefresh: called by the refresh thread after each refresh (the
 //   frame output, the swap point and the read of the input pins).
-// The last four have the bodies of a real board: no observer, the machine's
-// own root, nothing to do.
+// MonotonicNanos and the last four have the bodies of a real board: the
+// system's clock, no observer, the machine's own root, nothing to do.
 //
-// One family: the Raspberry Pi 1-4 (pi/pi-family.cc). Two platforms: the
+// Two families: the Raspberry Pi 1-4 (pi/pi-family.cc) and the Raspberry
+// Pi 5 with its RP1 (pi/pi5-family.cc). Two platforms: the
 // Raspberry Pi (pi/pi-platform.cc) and the emulated board
 // (emulator/emulator.cc). The emulated one is used when the environment
 // variable RGB_MATRIX_EMULATOR is set or a test started an emulated board;
@@ -95,6 +107,8 @@ class BoardFamily {
   virtual void BusyWaitNanos(long nanos) = 0;
   virtual void PrepareOutput() = 0;
   virtual int DefaultSlowdown() = 0;
+  virtual bool StoresArePosted() { return false; }
+  virtual bool WaitsOnOwnClock() { return false; }
 };
 
 class Platform {
@@ -107,6 +121,7 @@ class Platform {
   virtual int SleepJitterMicroseconds() = 0;
   virtual void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) = 0;
   virtual bool RefreshThreadMayUseRealtime() = 0;
+  virtual uint64_t MonotonicNanos();
   virtual RegisterObserver *Observer() { return nullptr; }
   virtual std::string DefaultSystemRoot() { return ""; }
   // columns = panel columns x chain length; rows = rows of one panel.

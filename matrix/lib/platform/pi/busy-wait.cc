@@ -54,7 +54,10 @@ void SelectBusyWaitLoop(RaspberryPiModel model) {
     case PI_MODEL_1: busy_wait_impl = busy_wait_nanos_rpi_1; break;
     case PI_MODEL_2: busy_wait_impl = busy_wait_nanos_rpi_2; break;
     case PI_MODEL_3: busy_wait_impl = busy_wait_nanos_rpi_3; break;
-    case PI_MODEL_4: busy_wait_impl = busy_wait_nanos_rpi_4; break;
+    // Uncalibrated on the Pi 5: its pulses wait on the generic timer.
+    case PI_MODEL_4: case PI_MODEL_5:
+      busy_wait_impl = busy_wait_nanos_rpi_4;
+      break;
   }
 }
 

@@ -17,6 +17,9 @@ namespace {
 constexpr const char kCpuInfoPath[] = "/proc/cpuinfo";
 constexpr const char kDeviceTreeRevisionPath[] =
     "/proc/device-tree/system/linux,revision";
+constexpr const char kDeviceTreeCompatiblePath[] =
+    "/proc/device-tree/compatible";
+constexpr int kBcm2712Processor = 4;
 
 // Found by the one-time model determination; 0 when none was found.
 uint32_t pi_revision = 0;
@@ -46,12 +49,16 @@ RaspberryPiModel DetermineRaspberryModel() {
   if (internal::SystemRoot() == internal::kNoSystemRoot) return PI_MODEL_3;
   uint32_t revision = ReadRevisionFromProcCpuinfo();
   if (revision == 0) revision = ReadRevisionFromDeviceTree();
-  if (revision == 0) {
+  // A BCM2712 named by either the revision or the device tree makes the
+  // board a Pi 5: its Pi 1-4 addresses are never to be mapped.
+  const bool bcm2712 = DeviceTreeNamesBcm2712() ||
+                       ProcessorOfRevision(revision) == kBcm2712Processor;
+  if (revision == 0 && !bcm2712) {
     fprintf(stderr, "Unknown Revision: Could not determine Pi model\n");
     return PI_MODEL_3;
   }
   pi_revision = revision;
-  return ModelFromRevision(revision);
+  return bcm2712 ? PI_MODEL_5 : ModelFromRevision(revision);
 }
 }  // namespace
 
@@ -86,6 +93,39 @@ uint32_t ReadRevisionFromDeviceTree() {
     return 0;
   }
   return read_be32(buffer);
+}
+
+bool DeviceTreeNamesBcm2712() {
+  // NUL-separated strings; the last one may lack its NUL.
+  char buffer[512];
+  const std::string path = internal::SystemPath(kDeviceTreeCompatiblePath);
+  const int size = ReadBinaryFileToBuffer(reinterpret_cast<uint8_t *>(buffer),
+                                          sizeof(buffer), path.c_str());
+  static constexpr char kBcm2712[] = "brcm,bcm2712";
+  for (int start = 0; start < size;) {
+    const int length = strnlen(buffer + start, size - start);
+    if (length == static_cast<int>(sizeof(kBcm2712)) - 1 &&
+        memcmp(buffer + start, kBcm2712, length) == 0)
+      return true;
+    start += length + 1;
+  }
+  return false;
+}
+
+int ProcessorOfRevision(uint32_t revision) {
+  if (!(revision & (1u << 23))) return -1;
+  return (revision >> 12) & 0xf;
+}
+
+const char *PiModelName(RaspberryPiModel model) {
+  switch (model) {
+    case PI_MODEL_1: return "Raspberry Pi 1";
+    case PI_MODEL_2: return "Raspberry Pi 2";
+    case PI_MODEL_3: return "Raspberry Pi 3";
+    case PI_MODEL_4: return "Raspberry Pi 4";
+    case PI_MODEL_5: return "Raspberry Pi 5";
+  }
+  return "Raspberry Pi";
 }
 
 RaspberryPiModel GetPiModel() {

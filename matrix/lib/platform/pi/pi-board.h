@@ -11,6 +11,7 @@ enum RaspberryPiModel {
   PI_MODEL_2 = 1,
   PI_MODEL_3 = 2,
   PI_MODEL_4 = 3,
+  PI_MODEL_5 = 4,  // BCM2712: the header is driven by its RP1 south bridge.
 };
 
 // The board family; determined once per process.
@@ -23,6 +24,13 @@ int GetNumCores();
 
 uint32_t ReadRevisionFromProcCpuinfo();
 uint32_t ReadRevisionFromDeviceTree();
+// Whether /proc/device-tree/compatible names the chip "brcm,bcm2712".
+bool DeviceTreeNamesBcm2712();
+// The processor field of a new-style revision code (bit 23 set: bits 12 to
+// 15, 4 for the BCM2712); -1 for an old-style code.
+int ProcessorOfRevision(uint32_t revision);
+// The board's name for messages ("Raspberry Pi 5" for PI_MODEL_5).
+const char *PiModelName(RaspberryPiModel model);
 
 }  // namespace rgb_matrix
 

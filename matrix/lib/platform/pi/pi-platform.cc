@@ -15,7 +15,10 @@
 #include "busy-wait.h"
 #include "pi-board.h"
 #include "pi-family.h"
+#include "pi5-family.h"
+#include "pi5-platform.h"
 #include "register-mapping.h"
+#include "rp1-registers.h"
 #include "system-files.h"
 #include "timers.h"
 
@@ -34,15 +37,19 @@ off_t PeripheralBase(RaspberryPiModel model) {
 }
 
 // Real-board mapping is allowed only on a board identified as a Raspberry Pi
-// 1 to 4: elsewhere /dev/mem at a Pi address is some other machine's memory,
-// and the Pi 5 family has its peripherals elsewhere. Says why once.
+// 1 to 5: elsewhere /dev/mem at a Pi address is some other machine's memory.
+// A Pi 5 (BCM2712) maps only its RP1 window (MapBlock); a Pi 5-family
+// revision type without a BCM2712 is not a board this library knows. Says
+// why once.
 bool RealBoardMayBeMapped() {
   static bool allowed = false;
   static std::once_flag decided;
   std::call_once(decided, []() {
     const uint32_t revision = GetPiRevision();
     const uint32_t pi_type = (revision >> 4) & 0xFF;
-    if (revision == 0) {
+    if (GetPiModel() == PI_MODEL_5) {
+      allowed = true;
+    } else if (revision == 0) {
       fprintf(stderr,
               "This machine is not identified as a Raspberry Pi (neither "
               "/proc/cpuinfo nor the device tree gives a board revision), "
@@ -52,9 +59,9 @@ bool RealBoardMayBeMapped() {
               "RGB_MATRIX_EMULATOR=1).\n");
     } else if (pi_type >= 0x17 && pi_type <= 0x1a) {
       fprintf(stderr,
-              "This is a board of the Raspberry Pi 5 family (revision %x), "
-              "whose peripherals are not at the addresses this library "
-              "drives, so no GPIO registers are mapped.\n"
+              "The revision %x names a board type of the Raspberry Pi 5 "
+              "family but not its BCM2712 processor: this is not a board "
+              "this library knows, so no GPIO registers are mapped.\n"
               "To show the panel on the emulated board instead, set the "
               "environment variable RGB_MATRIX_EMULATOR (for example "
               "RGB_MATRIX_EMULATOR=1).\n",
@@ -66,12 +73,23 @@ bool RealBoardMayBeMapped() {
   return allowed;
 }
 
+bool IsRp1Board() {
+  static const bool rp1 = GetPiModel() == PI_MODEL_5;
+  return rp1;
+}
+
 class RaspberryPi : public Platform {
  public:
-  BoardFamily &Family() override { return PiFamily(); }
+  BoardFamily &Family() override {
+    return IsRp1Board() ? Pi5Family() : PiFamily();
+  }
 
   uint32_t *MapBlock(off_t block_offset) override {
     if (!RealBoardMayBeMapped()) return NULL;
+    // No Pi 1-4 address is ever mapped on a Pi 5.
+    if (IsRp1Board()) {
+      return block_offset == kRp1GpioWindowOffset ? MapRp1GpioWindow() : NULL;
+    }
 
     const off_t base = PeripheralBase(GetPiModel());
     const std::string dev_mem = SystemPath("/dev/mem");
@@ -121,6 +139,11 @@ class RaspberryPi : public Platform {
   }
 
   bool RefreshThreadMayUseRealtime() override { return true; }
+
+  // The Pi 5's generic timer needs no system call.
+  uint64_t MonotonicNanos() override {
+    return IsRp1Board() ? GenericTimerNanos() : Platform::MonotonicNanos();
+  }
 };
 }  // namespace
 
