@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoardCase{"pi1", PI_MODEL_1, 1},
                       BoardCase{"pi2", PI_MODEL_2, 4},
                       BoardCase{"pi3", PI_MODEL_3, 4},
-                      BoardCase{"pi4", PI_MODEL_4, 4}),
+                      BoardCase{"pi4", PI_MODEL_4, 4},
+                      BoardCase{"pi5", PI_MODEL_5, 4}),
     [](const ::testing::TestParamInfo<BoardCase> &info) {
       return std::string(info.param.board);
     });

@@ -1,7 +1,8 @@
 // A picture drawn with SetPixel comes back from the virtual panel: the light
 // each LED integrates is the 11-bit value the frame holds for it, for every
 // row address scheme, scan mode, chain count, PWM depth, dithering and both
-// pulse generators.
+// pulse generators, on a Pi 1-4 board and on the Pi 5 (whose pulses are
+// always timed by the CPU).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ struct PictureCase {
 };
 
 void PrintTo(const PictureCase &c, std::ostream *os) { *os << c.name; }
+
+// The board column of the tables: the case on a Pi 3 and on a Pi 5.
+const char *const kBoards[] = {"pi3", "pi5"};
 
 uint8_t Channel(int x, int y, int channel) {
   switch (channel) {
@@ -66,8 +70,21 @@ Expectation Expected(int value, const PictureCase &c, int lsb_nanos,
   return {lit / full, 0.5 * lowest / full};
 }
 
-bool PictureComesBack(const PictureCase &c) {
-  TestBoard board;
+// The timed pulses last their register accesses too: on a Pi 1-4 each
+// store of the pulse's end; on a Pi 5 the issue of each store of its start
+// (stores land at the RP1's rate, later than issued; the read before the
+// pulse has let every earlier store land, so both ends land one store time
+// after issue). The table's slowdowns keep a pulse longer than the landing
+// of its start's repeated stores.
+double ExtraNanos(const PictureCase &c, const std::string &board) {
+  if (board == "pi5")
+    return (c.slowdown + 1) *
+           double(internal::emulator::EmulatedPeripherals::kRp1IssueNanos);
+  return c.hardware_pulses ? 0 : (c.slowdown + 1) * internal::emulator::kAccessNanos;
+}
+
+bool PictureComesBack(const PictureCase &c, const std::string &board_name) {
+  TestBoard board("board=" + board_name);
   if (!board.ok()) return false;
   RGBMatrix::Options o;
   o.hardware_mapping = "regular";
@@ -82,8 +99,7 @@ bool PictureComesBack(const PictureCase &c) {
   // Short enough that the timer-based generator only busy-waits, which the
   // board advances exactly; sleeps are corrected on the 1 MHz counter.
   o.pwm_lsb_nanoseconds = c.hardware_pulses ? 130 : 50;
-  const double extra_nanos =
-      c.hardware_pulses ? 0 : (c.slowdown + 1) * internal::emulator::kAccessNanos;
+  const double extra_nanos = ExtraNanos(c, board_name);
   RuntimeOptions rt;
   rt.gpio_slowdown = c.slowdown;
   RGBMatrix *matrix = StartEmulatedMatrix(o, rt);
@@ -123,16 +139,19 @@ bool PictureComesBack(const PictureCase &c) {
   return bad == 0;
 }
 
-class PictureTest : public ::testing::TestWithParam<PictureCase> {};
+class PictureTest
+    : public ::testing::TestWithParam<std::tuple<PictureCase, const char *>> {};
 
 TEST_P(PictureTest, LightEqualsFrameValues) {
-  InChild([]() { return PictureComesBack(GetParam()); });
+  InChild([]() {
+    return PictureComesBack(std::get<0>(GetParam()), std::get<1>(GetParam()));
+  });
 }
 
 // Every value of every dimension appears; combinations chosen to mix them.
 INSTANTIATE_TEST_SUITE_P(
     Configurations, PictureTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         PictureCase{"Direct", 0, 32, 0, 1, 11, 0, true, 1},
         PictureCase{"DirectInterlacedTimer", 0, 64, 1, 2, 11, 1, false, 0},
         PictureCase{"DirectThreeChainsDither2", 0, 16, 0, 3, 1, 2, true, 2},
@@ -145,8 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"ShiftABCTimer", 3, 16, 0, 1, 11, 0, false, 1},
         PictureCase{"SM5266", 4, 32, 0, 1, 11, 1, true, 1},
         PictureCase{"SM5266InterlacedTimer", 4, 64, 1, 2, 11, 0, false, 0}),
-    [](const ::testing::TestParamInfo<PictureCase> &info) {
-      return std::string(info.param.name);
+        ::testing::ValuesIn(kBoards)),
+    [](const ::testing::TestParamInfo<PictureTest::ParamType> &info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             std::get<1>(info.param);
     });
 
 }  // namespace

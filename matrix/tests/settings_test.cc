@@ -65,7 +65,7 @@ TEST(EmulatorSettingsTest, BadSettingsAreErrorsNamingThem) {
   } kCases[] = {
       {"bogus", "unknown setting 'bogus'"},
       {"png=/tmp/x.png,colour=red", "unknown setting 'colour=red'"},
-      {"board=pi5", "board=pi5 is not one of pi1, pi2, pi3, pi4"},
+      {"board=pi6", "board=pi6 is not one of pi1, pi2, pi3, pi4, pi5"},
       {"panel=fm6128", "panel=fm6128 is not one of plain, fm6126a, fm6127"},
       {"scale=0", "scale=0 is not a number in 1..64"},
       {"scale=2x", "scale=2x is not a number"},
@@ -103,10 +103,13 @@ TEST(BoardRootTest, EachBoardHasItsRevisionAndTheTuningFiles) {
     const char *board;
     const char *revision_line;
     int processors;
-  } kBoards[] = {{"pi1", "Revision\t: 900032", 1},
-                 {"pi2", "Revision\t: a01041", 4},
-                 {"pi3", "Revision\t: a02082", 4},
-                 {"pi4", "Revision\t: c03111", 4}};
+    std::string compatible;  // "": no such file.
+  } kBoards[] = {{"pi1", "Revision\t: 900032", 1, ""},
+                 {"pi2", "Revision\t: a01041", 4, ""},
+                 {"pi3", "Revision\t: a02082", 4, ""},
+                 {"pi4", "Revision\t: c03111", 4, ""},
+                 {"pi5", "Revision\t: c04170", 4,
+                  std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35)}};
   for (const auto &b : kBoards) {
     char dir[] = "/tmp/board-root-test-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -126,6 +129,14 @@ TEST(BoardRootTest, EachBoardHasItsRevisionAndTheTuningFiles) {
     const uint32_t revision = (uint8_t(dt[0]) << 24) | (uint8_t(dt[1]) << 16) |
                               (uint8_t(dt[2]) << 8) | uint8_t(dt[3]);
     EXPECT_EQ(revision, BoardRevision(b.board));
+    EXPECT_EQ(access((root + "/proc/device-tree/compatible").c_str(), F_OK) == 0,
+              !b.compatible.empty());
+    if (!b.compatible.empty()) {
+      EXPECT_EQ(ReadFile(root + "/proc/device-tree/compatible"), b.compatible);
+    }
+    // No board has /dev/mem: the Pi 1-4 blocks are emulated memory, and a
+    // Pi 5 has none of them.
+    EXPECT_NE(access((root + "/dev/mem").c_str(), F_OK), 0);
 
     EXPECT_EQ(ReadFile(root + "/proc/modules").find("snd_bcm2835"),
               std::string::npos);

@@ -22,13 +22,21 @@ struct BoardProfile {
   uint32_t revision;  // Type field (bits 4..11) picks the board family.
   const char *model;
   int cores;
+  // The device tree's compatible strings, NUL-separated; NULL: none.
+  const char *compatible;
+  size_t compatible_size;
 };
 
+constexpr char kPi5Compatible[] = "raspberrypi,5-model-b\0brcm,bcm2712";
+
 constexpr BoardProfile kProfiles[] = {
-    {"pi1", 0x900032, "Raspberry Pi Model B Plus Rev 1.2", 1},
-    {"pi2", 0xa01041, "Raspberry Pi 2 Model B Rev 1.1", 4},
-    {"pi3", 0xa02082, "Raspberry Pi 3 Model B Rev 1.2", 4},
-    {"pi4", 0xc03111, "Raspberry Pi 4 Model B Rev 1.1", 4},
+    {"pi1", 0x900032, "Raspberry Pi Model B Plus Rev 1.2", 1, nullptr, 0},
+    {"pi2", 0xa01041, "Raspberry Pi 2 Model B Rev 1.1", 4, nullptr, 0},
+    {"pi3", 0xa02082, "Raspberry Pi 3 Model B Rev 1.2", 4, nullptr, 0},
+    {"pi4", 0xc03111, "Raspberry Pi 4 Model B Rev 1.1", 4, nullptr, 0},
+    // Processor field 4 (BCM2712), type 0x17; a 64-bit cpuinfo.
+    {"pi5", 0xc04170, "Raspberry Pi 5 Model B Rev 1.0", 4, kPi5Compatible,
+     sizeof(kPi5Compatible)},
 };
 
 const BoardProfile *FindProfile(const std::string &board) {
@@ -70,18 +78,27 @@ bool WriteFile(const std::string &dir, const std::string &relative,
 std::string CpuInfo(const BoardProfile &p) {
   std::string text;
   char line[160];
+  const bool arm64 = p.compatible != nullptr;
   for (int core = 0; core < p.cores; ++core) {
     // The per-core lines spell "revision" in lower case.
-    snprintf(line, sizeof(line),
-             "processor\t: %d\nmodel name\t: ARMv7 Processor rev 4 (v7l)\n"
-             "BogoMIPS\t: 38.40\nCPU architecture: 7\nCPU revision\t: 4\n\n",
-             core);
+    if (arm64) {
+      snprintf(line, sizeof(line),
+               "processor\t: %d\nBogoMIPS\t: 108.00\nCPU implementer\t: "
+               "0x41\nCPU architecture: 8\nCPU part\t: 0xd0b\nCPU revision\t: "
+               "1\n\n",
+               core);
+    } else {
+      snprintf(line, sizeof(line),
+               "processor\t: %d\nmodel name\t: ARMv7 Processor rev 4 (v7l)\n"
+               "BogoMIPS\t: 38.40\nCPU architecture: 7\nCPU revision\t: "
+               "4\n\n",
+               core);
+    }
     text += line;
   }
   snprintf(line, sizeof(line),
-           "Hardware\t: BCM2835\nRevision\t: %06x\nSerial\t\t: "
-           "00000000e1ec0de5\nModel\t\t: %s\n",
-           p.revision, p.model);
+           "%sRevision\t: %06x\nSerial\t\t: 00000000e1ec0de5\nModel\t\t: %s\n",
+           arm64 ? "" : "Hardware\t: BCM2835\n", p.revision, p.model);
   return text + line;
 }
 
@@ -209,6 +226,9 @@ bool MakeBoardRoot(const std::string &dir, const std::string &board,
          WriteFile(dir, "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
                    "ondemand\n", error) &&
          WriteFile(dir, "/sys/devices/system/cpu/isolated", "3\n", error) &&
+         (!p->compatible ||
+          WriteFile(dir, "/proc/device-tree/compatible",
+                    std::string(p->compatible, p->compatible_size), error)) &&
          MakeDirs(dir + "/dev", error);
 }
 

@@ -14,11 +14,11 @@ namespace rgb_matrix {
 namespace internal {
 namespace emulator {
 
-// The revision code the emulated board reports (pi1 .. pi4); 0 if unknown.
+// The revision code the emulated board reports (pi1 .. pi5); 0 if unknown.
 uint32_t BoardRevision(const std::string &board);
 
 // Fills dir with the board's files: /proc/cpuinfo and the device-tree
-// revision, /proc/modules without the sound module, the /proc/sys and /sys
+// revision (and on a Pi 5 its compatible strings; no board has /dev/mem), /proc/modules without the sound module, the /proc/sys and /sys
 // files that start-up tuning writes, and an isolated-cpus file naming
 // core 3. False (and *error) when a file can't be made.
 bool MakeBoardRoot(const std::string &dir, const std::string &board,

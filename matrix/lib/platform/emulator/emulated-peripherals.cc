@@ -9,7 +9,9 @@ namespace emulator {
 std::atomic<EmulatedPeripherals *> g_running_board{nullptr};
 
 EmulatedPeripherals::EmulatedPeripherals(const Settings &settings)
-    : settings_(settings) {}
+    : settings_(settings),
+      rp1_(settings.board == "pi5" ? new EmulatedRp1 : nullptr),
+      access_nanos_(rp1_ ? kRp1IssueNanos : kAccessNanos) {}
 
 bool EmulatedPeripherals::OpenOutputs(std::string *error) {
   if (!pictures_.OpenPng(settings_, error)) return false;
@@ -20,6 +22,8 @@ bool EmulatedPeripherals::OpenOutputs(std::string *error) {
 }
 
 uint32_t *EmulatedPeripherals::Block(off_t offset) {
+  // No Pi 1-4 block on a Pi 5 (it has no /dev/mem at those addresses).
+  if (rp1_) return offset == kRp1GpioWindowOffset ? rp1_->memory() : nullptr;
   switch (offset) {
     case 0x200000: return memory_[kGpio];
     case 0x3000: return memory_[kTimer];
@@ -29,7 +33,37 @@ uint32_t *EmulatedPeripherals::Block(off_t offset) {
   }
 }
 
+void EmulatedPeripherals::Rp1Stored(int word, uint32_t value) {
+  rp1_->Posted(word, value, clock_.now());
+  clock_.ScheduleNext(rp1_->NextLanding());
+  Step();
+}
+
+void EmulatedPeripherals::Rp1Loading(int word) {
+  // The read returns once every posted store has landed, and then some.
+  const uint64_t returns = rp1_->ReadReturns(clock_.now());
+  if (clock_.Advance(returns - clock_.now())) RunEvents();
+  rp1_->Loading(word);
+}
+
+gpio_bits_t EmulatedPeripherals::Rp1Driven() {
+  Inside inside(&lock_);
+  return rp1_ ? rp1_->Driven() : 0;
+}
+
+uint32_t EmulatedPeripherals::Rp1Register(int word) {
+  Inside inside(&lock_);
+  return rp1_ ? rp1_->Register(word) : 0;
+}
+
 void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
+  if (rp1_) {
+    const size_t word = Rp1WordIndex(reg);
+    if (word >= EmulatedRp1::kWords) return;
+    Inside inside(&lock_);
+    Rp1Stored(word, value);
+    return;
+  }
   const size_t index = WordIndex(reg);
   if (index >= kBlocks * kWords) return;
   const int block = index / kWords;
@@ -52,6 +86,14 @@ void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
 
 void EmulatedPeripherals::StoredRepeatedly(volatile uint32_t *reg,
                                            uint32_t value, int times) {
+  if (rp1_) {
+    // Each repeat is a store of its own on the bus.
+    const size_t word = Rp1WordIndex(reg);
+    if (word >= EmulatedRp1::kWords) return;
+    Inside inside(&lock_);
+    for (int i = 0; i < times; ++i) Rp1Stored(word, value);
+    return;
+  }
   const size_t index = WordIndex(reg);
   if (index >= kBlocks * kWords) return;
   if (index / kWords != kGpio) {
@@ -69,6 +111,13 @@ void EmulatedPeripherals::StoredRepeatedly(volatile uint32_t *reg,
 }
 
 void EmulatedPeripherals::Loading(volatile uint32_t *reg) {
+  if (rp1_) {
+    const size_t word = Rp1WordIndex(reg);
+    if (word >= EmulatedRp1::kWords) return;
+    Inside inside(&lock_);
+    Rp1Loading(word);
+    return;
+  }
   const size_t index = WordIndex(reg);
   if (index >= kBlocks * kWords) return;
   const int block = index / kWords;
@@ -115,7 +164,8 @@ uint64_t EmulatedPeripherals::Now() {
 }
 
 void EmulatedPeripherals::UpdateLevels(uint64_t at) {
-  const gpio_bits_t levels = gpio_.Levels(pwm_.OutputHigh());
+  const gpio_bits_t levels =
+      rp1_ ? rp1_->Levels() : gpio_.Levels(pwm_.OutputHigh());
   if (levels == levels_) return;
   const gpio_bits_t before = levels_;
   levels_ = levels;
@@ -125,8 +175,17 @@ void EmulatedPeripherals::UpdateLevels(uint64_t at) {
   if (vcd_.is_open()) vcd_.Changed(at, before, levels);
 }
 
-// PWM edges happen at their own times, between register accesses.
+// PWM edges, and on a Pi 5 the landing of posted stores, happen at their
+// own times, between register accesses.
 void EmulatedPeripherals::RunEvents() {
+  if (rp1_) {
+    while (rp1_->NextLanding() <= clock_.now()) {
+      const uint64_t at = rp1_->NextLanding();
+      if (rp1_->LandNext()) UpdateLevels(at);
+    }
+    clock_.ScheduleNext(rp1_->NextLanding());
+    return;
+  }
   while (clock_.next_event() <= clock_.now()) {
     const uint64_t at = clock_.next_event();
     pwm_.RunEvent(at);
@@ -136,6 +195,13 @@ void EmulatedPeripherals::RunEvents() {
 }
 
 void EmulatedPeripherals::EndPulseInProgress() {
+  // On a Pi 5 the pulse ends with the stores in flight.
+  if (rp1_) {
+    if (rp1_->last_landing() > clock_.now())
+      clock_.Advance(rp1_->last_landing() - clock_.now());
+    RunEvents();
+    return;
+  }
   // A pulse is a few FIFO words, two events each; the bound only guards
   // against a channel that would never stop by itself.
   constexpr int kMostEvents = 4 * EmulatedPwm::kFifoWords;

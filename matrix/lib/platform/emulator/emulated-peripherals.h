@@ -1,5 +1,6 @@
 // The emulated board: its four peripheral blocks (GPIO, system timer, PWM,
-// clock manager) in the memory the library maps, its virtual clock, the
+// clock manager) in the memory the library maps, or on a Pi 5 its RP1 GPIO
+// window, its virtual clock, the
 // virtual panel and the trace on its pins, and the outputs after each
 // refresh.
 #ifndef RGBMATRIX_EMULATOR_EMULATED_PERIPHERALS_H
@@ -11,6 +12,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "emulator/emulated-clock-manager.h"
 #include "emulator/emulated-gpio.h"
 #include "emulator/emulated-pwm.h"
+#include "emulator/emulated-rp1.h"
 #include "emulator/emulated-timer.h"
 #include "emulator/refresh-pacing.h"
 #include "emulator/refresh-pictures.h"
@@ -26,6 +29,7 @@
 #include "emulator/virtual-clock.h"
 #include "emulator/virtual-panel.h"
 #include "gpio-bits.h"
+#include "rp1-registers.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -42,6 +46,9 @@ class EmulatedPeripherals {
  public:
   // Virtual time that every register access, loads included, takes.
   static constexpr uint64_t kAccessNanos = 50;
+  // On the Pi 5, the time the CPU takes to issue a posted store (the store
+  // lands at the RP1's own rate, EmulatedRp1).
+  static constexpr uint64_t kRp1IssueNanos = 5;
 
   explicit EmulatedPeripherals(const Settings &settings);
 
@@ -49,7 +56,9 @@ class EmulatedPeripherals {
   bool OpenOutputs(std::string *error);
 
   // The block at `offset` from the peripheral base; NULL for other offsets.
+  // On a Pi 5 only the RP1 window, at kRp1GpioWindowOffset.
   uint32_t *Block(off_t offset);
+  bool rp1() const { return rp1_ != nullptr; }
 
   // Register accesses, from any thread.
   void Stored(volatile uint32_t *reg, uint32_t value);
@@ -64,7 +73,13 @@ class EmulatedPeripherals {
   // NULL until the matrix described its panel.
   VirtualPanel *panel() { return panel_.load(std::memory_order_acquire); }
 
-  void SetInputLevels(gpio_bits_t levels) { gpio_.SetInputLevels(levels); }
+  void SetInputLevels(gpio_bits_t levels) {
+    gpio_.SetInputLevels(levels);
+    if (rp1_) rp1_->SetInputLevels(levels);
+  }
+  // The RP1's pins driven as outputs, and one of its registers (base word).
+  gpio_bits_t Rp1Driven();
+  uint32_t Rp1Register(int word);
   gpio_bits_t PinLevels();
   uint64_t Now();
   bool ChipRegister(int line, int chip, int latch_clocks, uint16_t *value);
@@ -93,9 +108,16 @@ class EmulatedPeripherals {
     return (reinterpret_cast<uintptr_t>(reg) -
             reinterpret_cast<uintptr_t>(&memory_[0][0])) / sizeof(uint32_t);
   }
-  void Step() {
-    if (clock_.Advance(kAccessNanos)) RunEvents();
+  size_t Rp1WordIndex(volatile uint32_t *reg) const {
+    return (reinterpret_cast<uintptr_t>(reg) -
+            reinterpret_cast<uintptr_t>(rp1_->memory())) / sizeof(uint32_t);
   }
+  void Step() {
+    if (clock_.Advance(access_nanos_)) RunEvents();
+  }
+  void Rp1Stored(int word, uint32_t value);
+  void Rp1Loading(int word);
+
   void RunEvents();
   // Runs the output-enable pulse in progress to its end (virtual time moves
   // on to it), so that a trace or picture closed now holds all its light.
@@ -114,6 +136,8 @@ class EmulatedPeripherals {
   EmulatedClockManager clock_manager_{memory_[kClock]};
   EmulatedPwm pwm_{memory_[kPwm], &clock_manager_};
   gpio_bits_t levels_ = 0;  // Of all 32 pins.
+  std::unique_ptr<EmulatedRp1> rp1_;  // A Pi 5 only.
+  const uint64_t access_nanos_;
 
   std::atomic<VirtualPanel *> panel_{nullptr};
   gpio_bits_t panel_pins_ = 0;

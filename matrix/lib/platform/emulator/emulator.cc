@@ -22,6 +22,7 @@
 #include "emulator/settings.h"
 #include "hardware-mapping.h"
 #include "pi-family.h"
+#include "pi5-family.h"
 #include "system-files.h"
 #include "timers.h"
 
@@ -164,8 +165,11 @@ bool Selected() {
 namespace {
 class EmulatedBoardPlatform : public Platform {
  public:
-  // The blocks of the Pi 1-4, the model as board= says.
-  BoardFamily &Family() override { return PiFamily(); }
+  // The Pi 1-4 blocks, the model as board= says, or the Pi 5's RP1 window.
+  BoardFamily &Family() override {
+    const bool rp1 = Selected() && EnsureStarted() && Board()->rp1();
+    return rp1 ? Pi5Family() : PiFamily();
+  }
 
   uint32_t *MapBlock(off_t block_offset) override {
     if (!Selected() || !EnsureStarted()) return nullptr;
@@ -184,6 +188,13 @@ class EmulatedBoardPlatform : public Platform {
     if (EmulatedPeripherals *b = Board()) b->Advance(nanos);
   }
   int SleepJitterMicroseconds() override { return 0; }
+
+  // Virtual time (the Pi 5's generic timer is read without a register
+  // access).
+  uint64_t MonotonicNanos() override {
+    EmulatedPeripherals *b = Board();
+    return b ? b->Now() : Platform::MonotonicNanos();
+  }
 
   void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) override {
     const uint32_t elapsed = GetMicrosecondCounter() - start_us;

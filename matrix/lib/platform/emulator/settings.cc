@@ -11,7 +11,7 @@ namespace emulator {
 
 namespace {
 constexpr const char kKnown[] =
-    "board=pi1|pi2|pi3|pi4, panel=plain|fm6126a|fm6127, terminal[=TTY], "
+    "board=pi1|pi2|pi3|pi4|pi5, panel=plain|fm6126a|fm6127, terminal[=TTY], "
     "png=PATH, scale=K, vcd=PATH, vcdframes=N, rowaddr=0..4, root=DIR, "
     "refresh=HZ";
 
@@ -71,8 +71,10 @@ bool ParseSettings(const std::string &text, Settings *settings,
       return Fail(error, "unknown setting '" + item + "'; settings: " + kKnown);
     }
     if (key == "board") {
-      if (value != "pi1" && value != "pi2" && value != "pi3" && value != "pi4")
-        return Fail(error, "board=" + value + " is not one of pi1, pi2, pi3, pi4");
+      if (value != "pi1" && value != "pi2" && value != "pi3" && value != "pi4" &&
+          value != "pi5")
+        return Fail(error,
+                    "board=" + value + " is not one of pi1, pi2, pi3, pi4, pi5");
       settings->board = value;
     } else if (key == "panel") {
       if (value == "plain") {

@@ -15,7 +15,7 @@ namespace emulator {
 enum class PanelChip { kPlain, kFM6126A, kFM6127 };
 
 struct Settings {
-  std::string board = "pi3";  // pi1, pi2, pi3 or pi4.
+  std::string board = "pi3";  // pi1, pi2, pi3, pi4 or pi5.
   PanelChip chip = PanelChip::kPlain;
   bool terminal = false;
   std::string terminal_path = "/dev/tty";  // The controlling terminal.
