@@ -53,10 +53,4 @@ Rect TextBox(const ColumnClip &canvas, const rgb_matrix::Font &font, int x,
   return box;
 }
 
-void EraseRect(rgb_matrix::Canvas *canvas, const Rect &rect) {
-  for (int x = rect.x0; x < rect.x1; ++x) {
-    for (int y = rect.y0; y < rect.y1; ++y) canvas->SetPixel(x, y, 0, 0, 0);
-  }
-}
-
 }  // namespace air_display

@@ -46,9 +46,6 @@ class ColumnClip : public rgb_matrix::Canvas {
 Rect TextBox(const ColumnClip &canvas, const rgb_matrix::Font &font, int x,
              int y, const char *text);
 
-// Sets every pixel of the rectangle to black, column by column.
-void EraseRect(rgb_matrix::Canvas *canvas, const Rect &rect);
-
 }  // namespace air_display
 
 #endif  // AIR_DISPLAY_CANVAS_REGION_H

@@ -1,7 +1,5 @@
 #include "dashboard-program.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
 #include "dashboard-screen.h"
@@ -99,8 +97,7 @@ int RunAirDisplay(const std::string &db_path) {
     }
     ShowScreenValues(&frames, data, pm10, pm25, pm1, co2);
     LogLine(" - Update complete, sleeping for 10 seconds...");
-    // A signal cuts the current sleep short.
-    for (int i = 0; i < kCycleSeconds && running; ++i) sleep(1);
+    station::SleepWhileRunning(kCycleSeconds, running);  // Cut short by a stop.
   }
 
   LogLine(" - Program terminating, cleaning up...");

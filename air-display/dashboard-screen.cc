@@ -123,7 +123,8 @@ bool update_screen_values(Canvas *canvas, SensorData &data, float pm10,
   auto replace = [&](const Element &element, const std::string &old_text) {
     const Rect old_box = TextBox(*element.clip, *element.font, element.x,
                                  element.y, old_text.c_str());
-    EraseRect(element.clip, old_box);
+    station::FillRect(element.clip, old_box.x0, old_box.y0, old_box.x1,
+                      old_box.y1, kBlack);
     rgb_matrix::DrawText(element.clip, *element.font, element.x, element.y,
                          element.color, &kBlack, element.text, 0);
     repainted.push_back(old_box);

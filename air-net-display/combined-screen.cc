@@ -45,15 +45,6 @@ station::Rating Classify(float value, const std::string &pollutant) {
   return {"UNKNOWN", kWhite};
 }
 
-void FillBlock(Canvas *canvas, int x0, int x1, int y0, int y1,
-               const Color &color) {
-  for (int x = x0; x <= x1; ++x) {
-    for (int y = y0; y <= y1; ++y) {
-      canvas->SetPixel(x, y, color.r, color.g, color.b);
-    }
-  }
-}
-
 std::string ClockText() {
   time_t now = time(nullptr);
   struct tm local;
@@ -86,14 +77,14 @@ void draw_network_indicators(Canvas *canvas, const std::string &network_status,
   } else if (network_status == "connecting" || network_status == "booting") {
     modem = kYellow;
   }
-  FillBlock(canvas, 100, 107, 2, 7, modem);
+  station::FillRect(canvas, 100, 2, 108, 8, modem);
   Color wifi = kRed;
   if (wifi_status == "connected") {
     wifi = kGreen;
   } else if (wifi_status == "hotspot") {
     wifi = kOrange;
   }
-  FillBlock(canvas, 112, 119, 2, 7, wifi);
+  station::FillRect(canvas, 112, 2, 120, 8, wifi);
 }
 
 bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,

@@ -1,7 +1,6 @@
 #include "net-display-program.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <iostream>
 
@@ -82,8 +81,7 @@ int RunAirNetDisplay(const std::string &db_path) {
     ShowCombinedScreen(&frames, shown.pm25, shown.pm10, shown.co2,
                        shown.network_status, shown.wifi_status);
     std::cout << "Update complete, sleeping for 5 seconds..." << std::endl;
-    // A signal cuts the current sleep short.
-    for (int i = 0; i < kCycleSeconds && running; ++i) sleep(1);
+    station::SleepWhileRunning(kCycleSeconds, running);  // Cut short by a stop.
   }
 
   std::cout << "Program terminating, cleaning up..." << std::endl;

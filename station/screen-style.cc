@@ -46,6 +46,15 @@ void ReportFontFailure(const char *message, const std::string &path) {
   std::cerr << message << "\n" << FontFailureLine(path) << std::endl;
 }
 
+void FillRect(rgb_matrix::Canvas *canvas, int x0, int y0, int x1, int y1,
+              const rgb_matrix::Color &color) {
+  for (int x = x0; x < x1; ++x) {
+    for (int y = y0; y < y1; ++y) {
+      canvas->SetPixel(x, y, color.r, color.g, color.b);
+    }
+  }
+}
+
 bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text) {
   for (unsigned char c : text) {
     if (font.CharacterWidth(c) < 0) return false;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "canvas.h"
 #include "graphics.h"
 #include "led-matrix.h"
 
@@ -34,6 +35,11 @@ void ReportFontFailure(const char *message, const std::string &path);
 // copy is in progress, garbage, a directory) loads "successfully" and then
 // draws nothing: a screen counts that as a failed load.
 bool FontHasGlyphs(const rgb_matrix::Font &font, const std::string &text);
+
+// Sets columns x0..x1-1 of rows y0..y1-1 to `color`, column by column;
+// nothing when x0 >= x1 or y0 >= y1.
+void FillRect(rgb_matrix::Canvas *canvas, int x0, int y0, int x1, int y1,
+              const rgb_matrix::Color &color);
 
 // Colours of the screens; every text is drawn on black.
 inline const rgb_matrix::Color kBlack(0, 0, 0);

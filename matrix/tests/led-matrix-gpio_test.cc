@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "emulated-matrix.h"
-#include "station-options.h"
+#include "testing/station-panel.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {

@@ -11,7 +11,7 @@
 
 #include "framebuffer-internal.h"
 #include "pixel-mapper.h"
-#include "station-options.h"
+#include "testing/station-panel.h"
 
 namespace rgb_matrix {
 namespace {
