@@ -375,3 +375,30 @@ def test_matrix_documents_the_privilege_drop():
     for words in ('the user "daemon"', "PermissionError",
                   "drop_privileges=False", "--led-no-drop-privs"):
         assert words in doc
+
+
+def test_a_second_live_matrix_is_refused_with_the_library_message():
+    code = f"""
+import sys
+sys.path.insert(0, {os.path.dirname(HERE)!r})
+import brizelpanel
+first = brizelpanel.Matrix(drop_privileges=False)
+try:
+    brizelpanel.Matrix(drop_privileges=False, rows=16)
+    print("made")
+except brizelpanel.MatrixError as error:
+    print(type(error).__name__, isinstance(error, ValueError))
+    print(error)
+first.close()
+with brizelpanel.Matrix(drop_privileges=False, rows=16) as again:
+    print(again.height)
+"""
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True,
+                            text=True, timeout=60,
+                            env=dict(os.environ, RGB_MATRIX_EMULATOR="1"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        "MatrixError False",
+        "A matrix of this program drives the panel already: one matrix per "
+        "board at a time (delete that one before making another).",
+        "16"]
