@@ -2,9 +2,11 @@
 // station database of realistic size, and the repaint of every value and
 // status word into a copy of the shown frame, which is then swapped in, as
 // the program does (the station's matrix, in memory). Absolute figure: CPU
-// time per cycle, target at most 5 ms. Every cycle must read both values and
-// note every text as drawn; a cycle that does not fails the benchmark with
-// the program's own console lines of that cycle.
+// time per cycle, target at most 5 ms. Every cycle must read both values,
+// note every text as drawn and show the picture that the program paints of
+// those readings on a fresh panel (each database's, painted once before the
+// timing); a cycle that does not fails the benchmark with the program's own
+// console lines of that cycle.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -162,6 +164,14 @@ class InMemoryFrames : public station::PanelFrames {
   void CopyShown() override { spare_->CopyFrom(*shown_); }
   void Show() override { std::swap(shown_, spare_); }
 
+  // The words of the shown frame: its pixels.
+  std::string ShownPicture() const {
+    const char *data;
+    size_t len;
+    shown_->Serialize(&data, &len);
+    return std::string(data, len);
+  }
+
  private:
   rgb_matrix::FrameCanvas *shown_, *spare_;
 };
@@ -189,22 +199,47 @@ void BM_AirDisplayUpdateCycle(benchmark::State &state) {
   CycleConsole console;
   std::streambuf *out = std::cout.rdbuf(&console);
   std::streambuf *err = std::cerr.rdbuf(&console);
+  float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
+  std::string failure;
+  // Each database's picture, painted on a panel of its own that showed only
+  // the set-up screen: what every cycle that reads it must show.
+  std::string expected[2];
+  for (int i = 0; i < 2 && failure.empty(); ++i) {
+    InMemoryFrames fresh(matrix.get());
+    air_display::ShowSetupScreen(&fresh);
+    air_display::SensorData fresh_data;
+    if (!air_display::get_npm_data(db[i], pm10, pm25, pm1) ||
+        !air_display::get_co2_data(db[i], co2)) {
+      failure = "a read failed before the timing; console:\n" + console.text();
+    }
+    air_display::ShowScreenValues(&fresh, fresh_data, pm10, pm25, pm1, co2);
+    expected[i] = fresh.ShownPicture();
+  }
+  if (failure.empty() && expected[0] == expected[1]) {
+    failure = "the two databases' pictures are alike: the check would be blind";
+  }
   InMemoryFrames frames(matrix.get());
   air_display::ShowSetupScreen(&frames);
   air_display::SensorData data;
-  float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
   int cycle = 0;
-  std::string failure;
   for (auto _ : state) {
+    if (!failure.empty()) break;
     console.Clear();
-    sqlite3 *current = db[cycle++ % 2];
-    const bool read = air_display::get_npm_data(current, pm10, pm25, pm1) &&
-                      air_display::get_co2_data(current, co2);
+    const int which = cycle++ % 2;
+    const bool read = air_display::get_npm_data(db[which], pm10, pm25, pm1) &&
+                      air_display::get_co2_data(db[which], co2);
     air_display::ShowScreenValues(&frames, data, pm10, pm25, pm1, co2);
-    if (!read || !ShowsReadings(data, pm10, pm25, pm1, co2)) {
-      failure = std::string(read ? "a text was not drawn" : "a read failed") +
-                " in cycle " + std::to_string(cycle) + "; its console:\n" +
-                console.text();
+    state.PauseTiming();
+    const char *problem =
+        !read ? "a read failed"
+        : !ShowsReadings(data, pm10, pm25, pm1, co2) ? "a text was not drawn"
+        : frames.ShownPicture() != expected[which]
+            ? "the picture shown differs from the readings' picture"
+            : nullptr;
+    state.ResumeTiming();
+    if (problem) {
+      failure = std::string(problem) + " in cycle " + std::to_string(cycle) +
+                "; its console:\n" + console.text();
       break;
     }
   }

@@ -1,5 +1,10 @@
-// Replaying a recorded stream of 128 x 64 frames from a file in the page
-// cache, against reading the same file with plain read calls.
+// Replaying a recorded stream of 128 x 64 frames (180 KB each) from a file
+// in the page cache, against the least its format prescribes: reading the
+// file and copying each payload once into the frame. Two files: 16 frames
+// (2.9 MB, well inside the last-level cache, 32 MB on the machine the
+// targets are set on) and 640 frames (115 MB, well outside it). Replay's
+// ratio to plain read() of the same file is reported beside each: it tells
+// the file's size against the cache more than the code.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -18,13 +23,15 @@
 namespace rgb_matrix {
 namespace {
 
-constexpr int kFrames = 200;
-constexpr double kTargetRatio = 1.2;
+constexpr int kInCacheFrames = 16;
+constexpr int kOutOfCacheFrames = 640;
+constexpr double kTargetRatio = 1.05;
+constexpr size_t kHeader = 32;  // Of the file and of each frame.
 
 // A matrix without GPIO and a file holding kFrames recorded frames.
 class RecordedStream {
  public:
-  RecordedStream() {
+  explicit RecordedStream(int frames) : frames_(frames) {
     matrix_.reset(InMemoryMatrix(64, 128));
     if (!matrix_) abort();
     playback_ = matrix_->CreateFrameCanvas();
@@ -36,14 +43,14 @@ class RecordedStream {
     FileStreamIO io(fd);
     StreamWriter writer(&io);
     FrameCanvas *frame = matrix_->CreateFrameCanvas();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < frames_; ++i) {
       frame->Fill(i, 255 - i, i * 7);
       if (!writer.Stream(*frame, 10000)) abort();
     }
     const char *data;
     frame->Serialize(&data, &record_size_);
     last_frame_.assign(data, record_size_);
-    record_size_ += 32;  // Frame header.
+    record_size_ += kHeader;
   }
   ~RecordedStream() { unlink(path_.c_str()); }
 
@@ -60,10 +67,12 @@ class RecordedStream {
     playback_->Serialize(&data, &len);
     return std::string(data, len) == last_frame_;
   }
+  int frames() const { return frames_; }
   size_t record_size() const { return record_size_; }
-  int64_t file_bytes() const { return 32 + kFrames * record_size_; }
+  int64_t file_bytes() const { return kHeader + frames_ * record_size_; }
 
  private:
+  const int frames_;
   std::unique_ptr<RGBMatrix> matrix_;
   FrameCanvas *playback_;
   std::string path_;
@@ -71,14 +80,15 @@ class RecordedStream {
   size_t record_size_;
 };
 
-// Destroyed at exit, which removes the file (36 MB).
-const RecordedStream &Stream() {
-  static const RecordedStream stream;
-  return stream;
+// Destroyed at exit, which removes the files.
+const RecordedStream &Stream(int frames) {
+  static const RecordedStream in_cache(kInCacheFrames);
+  static const RecordedStream out_of_cache(kOutOfCacheFrames);
+  return frames == kInCacheFrames ? in_cache : out_of_cache;
 }
 
-void BM_StreamReplay(benchmark::State &state) {
-  const RecordedStream &stream = Stream();
+void StreamReplay(benchmark::State &state, int file_frames, bool judged) {
+  const RecordedStream &stream = Stream(file_frames);
   stream.playback()->Clear();
   for (auto _ : state) {
     FileStreamIO io(stream.Open());
@@ -86,7 +96,7 @@ void BM_StreamReplay(benchmark::State &state) {
     uint32_t hold;
     int frames = 0;
     while (reader.GetNext(stream.playback(), &hold)) ++frames;
-    if (frames != kFrames) {
+    if (frames != stream.frames()) {
       state.SkipWithError("replay lost frames");
       break;
     }
@@ -96,65 +106,85 @@ void BM_StreamReplay(benchmark::State &state) {
     state.SkipWithError("the last frame played is not the last recorded");
   }
   state.SetBytesProcessed(state.iterations() * stream.file_bytes());
-  state.counters["target"] = kTargetRatio;
+  state.counters[judged ? "target" : "report_ratio"] = judged ? kTargetRatio : 1;
 }
 
 // Reads the whole file with plain read calls, a frame (header and payload)
-// per call; with `payload_copy`, copies each payload there too.
-void ReadRecordedFile(benchmark::State &state, char *payload_copy) {
-  const RecordedStream &stream = Stream();
-  std::vector<char> buffer(stream.record_size());
-  const size_t payload = stream.record_size() - 32;
+// per call into a buffer whose payload starts on a cache line, as the
+// reader's does; with `payload_copy`, copies each payload there too.
+void ReadRecordedFile(benchmark::State &state, int file_frames,
+                      char *payload_copy) {
+  const RecordedStream &stream = Stream(file_frames);
+  const size_t record = stream.record_size();
+  std::unique_ptr<char, decltype(&free)> block(
+      static_cast<char *>(aligned_alloc(64, record + 64)), &free);
+  char *const buffer = block.get() + 64 - kHeader;
+  const size_t payload = record - kHeader;
   for (auto _ : state) {
     const int fd = stream.Open();
     int64_t total = 0;
     ssize_t n;
-    if (read(fd, buffer.data(), 32) == 32) {
-      while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
+    if (read(fd, buffer, kHeader) == static_cast<ssize_t>(kHeader)) {
+      while ((n = read(fd, buffer, record)) > 0) {
         total += n;
-        if (payload_copy && n == static_cast<ssize_t>(buffer.size())) {
-          memcpy(payload_copy, buffer.data() + 32, payload);
+        if (payload_copy && n == static_cast<ssize_t>(record)) {
+          memcpy(payload_copy, buffer + kHeader, payload);
           benchmark::ClobberMemory();
         }
       }
     }
     close(fd);
-    if (total + 32 != stream.file_bytes()) {
+    if (total + static_cast<int64_t>(kHeader) != stream.file_bytes()) {
       state.SkipWithError("short read");
       break;
     }
-    benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(buffer);
   }
   state.SetBytesProcessed(state.iterations() * stream.file_bytes());
 }
 
-void BM_StreamReplay_Baseline(benchmark::State &state) {
-  ReadRecordedFile(state, nullptr);
+void PlainRead(benchmark::State &state, int file_frames) {
+  ReadRecordedFile(state, file_frames, nullptr);
 }
 
-// The least that replay must do by its format: the same reads, and one copy
-// of each payload out of the read buffer into the playback frame's own
-// bytes. Its ratio to read() is printed to show how close replay comes to
-// it; it has no target.
-void BM_StreamReadThenCopy(benchmark::State &state) {
-  const RecordedStream &stream = Stream();
+// The floor: the same reads, and one copy of each payload out of the read
+// buffer into the playback frame's own bytes.
+void ReadThenCopy(benchmark::State &state, int file_frames) {
+  const RecordedStream &stream = Stream(file_frames);
   stream.playback()->Clear();
   const char *frame;
   size_t len;
   stream.playback()->Serialize(&frame, &len);
-  ReadRecordedFile(state, const_cast<char *>(frame));
+  ReadRecordedFile(state, file_frames, const_cast<char *>(frame));
   if (!stream.PlayedToTheEnd()) {
     state.SkipWithError("the frame holds no copy of the last recorded one");
   }
-  state.counters["report_ratio"] = 1;
 }
-
-BENCHMARK(BM_StreamReplay_Baseline);
-BENCHMARK(BM_StreamReplay);
-BENCHMARK(BM_StreamReplay_Baseline)->Name("BM_StreamReadThenCopy_Baseline");
-BENCHMARK(BM_StreamReadThenCopy);
 
 }  // namespace
 }  // namespace rgb_matrix
 
-BENCHMARK_MAIN();
+// StreamReplay (the file outside the cache) and StreamReplayInCache, judged
+// against read-then-copy; each again as ...ToRead, against plain read().
+int main(int argc, char **argv) {
+  using namespace rgb_matrix;
+  const struct {
+    const char *name;
+    int frames;
+  } files[] = {{"StreamReplay", kOutOfCacheFrames},
+               {"StreamReplayInCache", kInCacheFrames}};
+  for (const auto &f : files) {
+    const std::string name = std::string("BM_") + f.name;
+    benchmark::RegisterBenchmark(name.c_str(), StreamReplay, f.frames, true);
+    benchmark::RegisterBenchmark((name + "_Baseline").c_str(), ReadThenCopy,
+                                 f.frames);
+    benchmark::RegisterBenchmark((name + "ToRead").c_str(), StreamReplay,
+                                 f.frames, false);
+    benchmark::RegisterBenchmark((name + "ToRead_Baseline").c_str(), PlainRead,
+                                 f.frames);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

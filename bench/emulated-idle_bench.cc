@@ -3,9 +3,13 @@
 // slowdown 4) at the emulator's default pace of 100 refreshes a second.
 // Measured: process CPU seconds per wall second; baseline: one core fully
 // busy for the same time. The ratio is the share of one core (target 10 %).
+// The refreshes completed meanwhile are counted: fewer than 80 a second (a
+// stalled or slowed refresh thread, which would flatter the share) fail it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "emulator/emulated-board.h"
 #include "led-matrix.h"
@@ -14,6 +18,7 @@
 namespace {
 
 constexpr double kWallSeconds = 0.25;
+constexpr double kLeastRefreshesPerSecond = 80;
 
 double ProcessCpuSeconds() {
   struct rusage u;
@@ -43,12 +48,25 @@ void BM_EmulatedIdleDashboard(benchmark::State &state) {
     state.SkipWithError("no emulated matrix");
     return;
   }
+  namespace emulator = rgb_matrix::internal::emulator;
+  const uint64_t refreshes_before = emulator::CompletedRefreshes();
   for (auto _ : state) {
     const double before = ProcessCpuSeconds();
     usleep(static_cast<useconds_t>(kWallSeconds * 1e6));
     state.SetIterationTime(ProcessCpuSeconds() - before);
   }
+  const double rate = (emulator::CompletedRefreshes() - refreshes_before) /
+                      (state.iterations() * kWallSeconds);
+  if (rate < kLeastRefreshesPerSecond) {
+    const std::string message =
+        "the matrix refreshed " + std::to_string(static_cast<int>(rate)) +
+        " times a second while idle, not its pace of 100";
+    state.SkipWithError(message.c_str());
+    return;
+  }
+  state.counters["refreshes_per_second"] = rate;
   state.counters["target"] = 0.10;
+  state.counters["baseline_is_unit"] = 1;  // One core: a share, no floor.
 }
 BENCHMARK(BM_EmulatedIdleDashboard)
     ->UseManualTime()

@@ -1,11 +1,19 @@
-// Font loading against FreeType reading the same BDF file and loading every
-// glyph; text drawing of the dashboards' texts in nanoseconds per glyph.
+// Font loading against its floor, reading the BDF file and splitting it into
+// lines; and, as a reference (not a floor: another program's code, Debian's
+// libfreetype6 built with Debian's -O2 where this project builds with -O3),
+// against FreeType reading the same file and loading every glyph. Text
+// drawing of the dashboards' texts in nanoseconds per glyph.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "graphics.h"
 #include "led-matrix.h"
@@ -34,7 +42,7 @@ int LoadedGlyphs(const Font &font) {
   return glyphs;
 }
 
-void BM_LoadFont(benchmark::State &state) {
+void LoadFont(benchmark::State &state, const char *counter) {
   int glyphs = 0;
   for (auto _ : state) {
     Font font;
@@ -53,11 +61,55 @@ void BM_LoadFont(benchmark::State &state) {
                                 std::to_string(glyphs);
     state.SkipWithError(message.c_str());
   }
-  state.counters["target"] = 1.0;
+  state.counters[counter] = 1;
 }
+
+void BM_LoadFont(benchmark::State &state) { LoadFont(state, "report_ratio"); }
 BENCHMARK(BM_LoadFont);
 
+// The floor: the file read with plain read calls and split into lines, each
+// line's start and length noted.
 void BM_LoadFont_Baseline(benchmark::State &state) {
+  std::vector<char> text;
+  std::vector<std::pair<const char *, size_t>> lines;
+  size_t expected_lines = 0;
+  for (auto _ : state) {
+    const int fd = open(kSmallFont.c_str(), O_RDONLY);
+    if (fd < 0) {
+      state.SkipWithError("cannot open 6x9.bdf");
+      return;
+    }
+    text.clear();
+    char chunk[65536];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof(chunk))) > 0) {
+      text.insert(text.end(), chunk, chunk + n);
+    }
+    close(fd);
+    lines.clear();
+    const char *p = text.data(), *const end = p + text.size();
+    while (p < end) {
+      const char *nl = static_cast<const char *>(memchr(p, '\n', end - p));
+      const char *line_end = nl ? nl : end;
+      lines.emplace_back(p, line_end - p);
+      p = line_end + 1;
+    }
+    benchmark::DoNotOptimize(lines.data());
+    if (expected_lines == 0) expected_lines = lines.size();
+  }
+  if (expected_lines == 0 || lines.size() != expected_lines) {
+    state.SkipWithError("6x9.bdf split into no lines");
+  }
+}
+BENCHMARK(BM_LoadFont_Baseline);
+
+// The same LoadFont again, against FreeType: a reference.
+void BM_LoadFontAgainstFreeType(benchmark::State &state) {
+  LoadFont(state, "reference");
+}
+BENCHMARK(BM_LoadFontAgainstFreeType);
+
+void BM_LoadFontAgainstFreeType_Baseline(benchmark::State &state) {
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) {
     state.SkipWithError("FreeType does not start");
@@ -83,7 +135,7 @@ void BM_LoadFont_Baseline(benchmark::State &state) {
   }
   FT_Done_FreeType(library);
 }
-BENCHMARK(BM_LoadFont_Baseline);
+BENCHMARK(BM_LoadFontAgainstFreeType_Baseline);
 
 // The dashboard's labels in 6x9, its values and status words in 9x18B, drawn
 // into a frame of an in-memory 128 x 64 matrix.

@@ -2,11 +2,17 @@
 // package (Canvas.set_image, one Python call a frame) against the C
 // interface's set_image of the same frame onto the same canvas, called
 // straight from C. Both sides run the one set_image of libmatrix-c.so: the
-// baseline calls it through the address ctypes resolved.
+// baseline calls it through the address ctypes resolved. The figure checks
+// that the canvas then holds the frame: the same bytes as after the C call
+// alone, which lights the canvas.
 #include <Python.h>
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 #include <stdlib.h>
+
+#include <string>
+
+#include "led-matrix.h"
 
 namespace {
 
@@ -71,12 +77,34 @@ Frame &TheFrame() {
   return *frame;
 }
 
+// The canvas's words. The canvas lives in the shared library that Python
+// loaded, built from the same sources as this program's copy of the
+// library, whose FrameCanvas methods therefore read it alike.
+std::string CanvasBytes(void *canvas) {
+  const char *data;
+  size_t len;
+  static_cast<rgb_matrix::FrameCanvas *>(canvas)->Serialize(&data, &len);
+  return std::string(data, len);
+}
+
+// Whether the canvas holds what set_image called from C draws of the frame,
+// and that is not the cleared canvas.
+bool HoldsTheFrame(Frame &f) {
+  auto *canvas = static_cast<rgb_matrix::FrameCanvas *>(f.canvas);
+  const std::string drawn = CanvasBytes(f.canvas);
+  canvas->Clear();
+  const std::string cleared = CanvasBytes(f.canvas);
+  f.set_image(f.canvas, 0, 0, f.pixels, f.size, 128, 64, 0);
+  return drawn == CanvasBytes(f.canvas) && drawn != cleared;
+}
+
 void BM_PythonSetImage(benchmark::State &state) {
   Frame &f = TheFrame();
   if (f.error) {
     state.SkipWithError(f.error);
     return;
   }
+  static_cast<rgb_matrix::FrameCanvas *>(f.canvas)->Clear();
   for (auto _ : state) {
     PyObject *result = PyObject_CallOneArg(f.draw, f.array);
     if (result != Py_None) {
@@ -85,6 +113,10 @@ void BM_PythonSetImage(benchmark::State &state) {
       break;
     }
     Py_DECREF(result);
+  }
+  if (!HoldsTheFrame(f)) {
+    state.SkipWithError("Canvas.set_image left the canvas without the frame");
+    return;
   }
   state.counters["target"] = 2.0;
 }
