@@ -112,12 +112,24 @@ using testing_support::StartEmulatedMatrix;
 using testing_support::TempDir;
 using testing_support::WaitRefreshes;
 
+// The board column: the trace's output-enable pulses on each board.
+struct TraceCase {
+  const char *board;
+  // The length of the pulse of plane p (of 11) on the trace.
+  uint64_t (*pulse_nanos)(int p);
+};
+
+void PrintTo(const TraceCase &c, std::ostream *os) { *os << c.board; }
+
+class VcdTraceBoardTest : public ::testing::TestWithParam<TraceCase> {};
+
 // The trace: header with 32 wires at 0, then changes in time order; the
-// output-enable pulses of the hardware generator last their range ticks.
-TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
+// output-enable pulses last what the board makes of them.
+TEST_P(VcdTraceBoardTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
   TempDir dir;
   const std::string vcd = dir.path() + "/panel.vcd";
-  OnOwnBoard("vcdframes=1,vcd=" + vcd, [&](TestBoard &) {
+  OnOwnBoard(std::string("board=") + GetParam().board + ",vcdframes=1,vcd=" + vcd,
+             [&](TestBoard &) {
     RGBMatrix::Options o = SmallOptions();
     o.pwm_bits = 11;
     RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
@@ -164,8 +176,10 @@ TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
     level[pin] = value;
     if (pin == 4 && value) ++strobes;
     if (pin == 18 && !value) oe_low_since = now;
-    if (pin == 18 && value && oe_low_since) {
-      pulse_lengths.insert(now - oe_low_since);
+    // A pulse ends at each rise after a strobe. Timed by the CPU, the first
+    // is lit from set-up on (output enable is an output at 0 until then).
+    if (pin == 18 && value && strobes > 0) {
+      if (oe_low_since) pulse_lengths.insert(now - oe_low_since);
       ++pulses;
     }
   }
@@ -175,9 +189,24 @@ TEST(EmulatorOutputsTest, VcdTraceHoldsSetUpAndTheFirstRefreshes) {
   EXPECT_EQ(pulses, 8 * 11);
   EXPECT_EQ(level[18], 1);
   std::set<uint64_t> expected;
-  for (int p = 0; p < 11; ++p) expected.insert(128u << p);  // 64 ns ticks.
+  for (int p = 0; p < 11; ++p) expected.insert(GetParam().pulse_nanos(p));
   EXPECT_EQ(pulse_lengths, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, VcdTraceBoardTest,
+    ::testing::Values(
+        // The hardware generator: 130 ns rounded to two 64 ns ticks.
+        TraceCase{"pi3", [](int p) -> uint64_t { return 128u << p; }},
+        // Timed by the CPU after a read that let every store land: the
+        // pulse starts when the first of the slowdown's two clears lands
+        // (25 ns after its issue) and ends when the first set lands, issued
+        // 130 << p after the CPU issued both clears (5 ns each), and landing
+        // 25 ns later (the second clear has landed by then).
+        TraceCase{"pi5", [](int p) -> uint64_t { return (130u << p) + 10; }}),
+    [](const ::testing::TestParamInfo<TraceCase> &info) {
+      return std::string(info.param.board);
+    });
 
 }  // namespace
 }  // namespace rgb_matrix
