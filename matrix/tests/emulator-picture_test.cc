@@ -5,9 +5,14 @@
 // always timed by the CPU).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "emulated-matrix.h"
+#include "output-fixtures.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -17,7 +22,9 @@ using testing::TestBoard;
 
 using testing_support::CieValue;
 using testing_support::InChild;
+using testing_support::ReadFile;
 using testing_support::StartEmulatedMatrix;
+using testing_support::TempDir;
 using testing_support::WaitRefreshes;
 
 struct PictureCase {
@@ -168,6 +175,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PictureTest::ParamType> &info) {
       return std::string(std::get<0>(info.param).name) + "_" +
              std::get<1>(info.param);
+    });
+
+// Mappers and driver chips on every board: the panel shows the same
+// picture as on the Pi 3 (one PWM bit, so that each channel is on or off
+// and the boards' different pulse timings can't round differently).
+struct SameCase {
+  const char *name;
+  const char *panel;  // The virtual panel's chip.
+  const char *panel_type;
+  const char *pixel_mapper;
+  int multiplexing;
+  int rows, chain, parallel;
+};
+
+void PrintTo(const SameCase &c, std::ostream *os) { *os << c.name; }
+
+// Writes the picture of the pattern on `board` to `path`.
+bool WritePicture(const SameCase &c, const std::string &board_name,
+                  const std::string &path) {
+  TestBoard board("board=" + board_name + ",panel=" + c.panel);
+  if (!board.ok()) return false;
+  RGBMatrix::Options o;
+  o.rows = c.rows;
+  o.chain_length = c.chain;
+  o.parallel = c.parallel;
+  o.pwm_bits = 1;
+  o.panel_type = c.panel_type;
+  o.pixel_mapper_config = c.pixel_mapper;
+  o.multiplexing = c.multiplexing;
+  RGBMatrix *matrix = StartEmulatedMatrix(o, RuntimeOptions());
+  if (!matrix) return false;
+  for (int y = 0; y < matrix->height(); ++y) {
+    for (int x = 0; x < matrix->width(); ++x) {
+      matrix->SetPixel(x, y, Channel(x, y, 0) & 128 ? 255 : 0,
+                       Channel(x, y, 1) & 64 ? 255 : 0,
+                       Channel(x, y, 2) & 32 ? 255 : 0);
+    }
+  }
+  int width, height;
+  std::vector<uint8_t> rgb;
+  if (!WaitRefreshes(12) ||
+      !internal::emulator::Picture(&width, &height, &rgb))
+    return false;
+  delete matrix;
+  std::ofstream out(path, std::ios::binary);
+  out << width << "x" << height << "\n";
+  out.write(reinterpret_cast<const char *>(rgb.data()), rgb.size());
+  return static_cast<bool>(out);
+}
+
+class SameAsThePi3Test : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(SameAsThePi3Test, PanelPicture) {
+  TempDir dir;
+  std::string pictures[2];
+  for (int b = 0; b < 2; ++b) {
+    const std::string path = dir.path() + "/" + kBoards[b];
+    InChild([&]() { return WritePicture(GetParam(), kBoards[b], path); });
+    pictures[b] = ReadFile(path);
+  }
+  ASSERT_GT(pictures[0].size(), 8u);
+  // The pattern lights some of the panel, not all of it.
+  const std::string header = pictures[0].substr(0, pictures[0].find('\n') + 1);
+  const std::string pixels = pictures[0].substr(header.size());
+  EXPECT_NE(pixels.find('\xff'), std::string::npos);
+  EXPECT_NE(pixels.find('\0'), std::string::npos);
+  EXPECT_TRUE(pictures[1] == pictures[0]) << "pi5 differs from pi3";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MappersAndChips, SameAsThePi3Test,
+    ::testing::Values(
+        SameCase{"FM6126A", "fm6126a", "FM6126A", "", 0, 32, 2, 1},
+        SameCase{"FM6127", "fm6127", "FM6127", "", 0, 16, 1, 2},
+        SameCase{"Rotate90", "plain", "", "Rotate:90", 0, 16, 2, 1},
+        SameCase{"UMapperThreeChains", "plain", "", "U-mapper;Mirror:H", 0, 16,
+                 2, 3},
+        SameCase{"StripeMultiplex", "plain", "", "", 1, 16, 1, 1},
+        SameCase{"ZStripeRotated", "plain", "", "Rotate:180", 4, 16, 2, 1}),
+    [](const ::testing::TestParamInfo<SameCase> &info) {
+      return std::string(info.param.name);
     });
 
 }  // namespace

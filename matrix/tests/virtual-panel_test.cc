@@ -29,8 +29,8 @@ struct ChipCase {
 
 void PrintTo(const ChipCase &c, std::ostream *os) { *os << c.name; }
 
-bool CheckChips(const ChipCase &c) {
-  TestBoard board(std::string("panel=") + c.panel);
+bool CheckChips(const ChipCase &c, const std::string &board_name) {
+  TestBoard board("board=" + board_name + ",panel=" + c.panel);
   if (!board.ok()) return false;
   RGBMatrix::Options o;
   o.rows = 16;
@@ -91,15 +91,21 @@ bool CheckChips(const ChipCase &c) {
   return ok;
 }
 
-class PanelChipTest : public ::testing::TestWithParam<ChipCase> {};
+// The board column: each case on a Pi 3 and on a Pi 5.
+const char *const kBoards[] = {"pi3", "pi5"};
+
+class PanelChipTest
+    : public ::testing::TestWithParam<std::tuple<ChipCase, const char *>> {};
 
 TEST_P(PanelChipTest, RegistersAndLight) {
-  InChild([]() { return CheckChips(GetParam()); });
+  InChild([]() {
+    return CheckChips(std::get<0>(GetParam()), std::get<1>(GetParam()));
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, PanelChipTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         // "0111111111111111" latched with 11 clocks, "0000000001000000" with 12.
         ChipCase{"FM6126A", "fm6126a", "FM6126A", {-1, 0x7FFF, 0x0040}, true, false},
         ChipCase{"FM6126AUninitialised", "fm6126a", nullptr, {-1, -1, -1}, false,
@@ -113,8 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false, true},
         ChipCase{"PlainIgnoresThem", "plain", "FM6126A", {-1, -1, -1}, true, false},
         ChipCase{"PlainNeedsNone", "plain", nullptr, {-1, -1, -1}, true, false}),
-    [](const ::testing::TestParamInfo<ChipCase> &info) {
-      return std::string(info.param.name);
+        ::testing::ValuesIn(kBoards)),
+    [](const ::testing::TestParamInfo<PanelChipTest::ParamType> &info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             std::get<1>(info.param);
     });
 
 }  // namespace
