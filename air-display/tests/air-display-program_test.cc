@@ -250,14 +250,22 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
 // With the live picture asked for in the environment (as the units' settings
 // file does), the web root keeps the picture the panel shows, and its status
 // says stopped once the program has ended.
-TEST_F(AirDisplayProgramTest, LivePictureIsThePanelsPicture) {
+// On a Pi 1-4 board and on the Pi 5.
+class AirDisplayLivePictureTest : public AirDisplayProgramTest,
+                                  public testing::WithParamInterface<const char *> {};
+
+TEST_P(AirDisplayLivePictureTest, IsThePanelsPicture) {
   const std::string web = station_.root() + "/www";
   ASSERT_EQ(mkdir(web.c_str(), 0755), 0);
   const std::string live = web + "/panel.png";
   setenv("BRIZEL_LIVE_PICTURE", live.c_str(), 1);
   setenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS", "200", 1);
-  std::string db_path;
-  auto run = StartOn({12.5f, 25, 8, 900}, &db_path);
+  const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  AddMeasurements(db_path, {12.5f, 25, 8, 900});
+  auto run = Start(std::string("board=") + GetParam() + ",panel=fm6126a");
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stderr();
   unsetenv("BRIZEL_LIVE_PICTURE");
   unsetenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS");
   std::string why = "no pictures";
@@ -277,6 +285,8 @@ TEST_F(AirDisplayProgramTest, LivePictureIsThePanelsPicture) {
   const std::string status = station_testing::ReadFile(web + "/panel.json");
   EXPECT_NE(status.find("\"running\": false"), std::string::npos) << status;
 }
+INSTANTIATE_TEST_SUITE_P(Boards, AirDisplayLivePictureTest,
+                         testing::Values("pi3", "pi5"));
 
 // One cycle takes ten seconds: this test waits for the second.
 TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {

@@ -76,6 +76,9 @@ struct PanelCase {
 };
 void PrintTo(const PanelCase &c, std::ostream *os) { *os << c.name; }
 
+// The board column: a Pi 1-4 board and the Pi 5.
+const char *const kBoards[] = {"pi3", "pi5"};
+
 uint8_t Pattern(int x, int y, int channel) {
   switch (channel) {
     case 0: return (x * 37 + y * 11) & 255;
@@ -84,9 +87,9 @@ uint8_t Pattern(int x, int y, int channel) {
   }
 }
 
-bool LiveEqualsPanel(const PanelCase &c) {
+bool LiveEqualsPanel(const PanelCase &c, const std::string &board_name) {
   TempDir dir;
-  TestBoard board;
+  TestBoard board("board=" + board_name);
   CHILD_EXPECT(board.ok());
   RGBMatrix::Options o;
   o.hardware_mapping = c.mapping;
@@ -135,15 +138,18 @@ bool LiveEqualsPanel(const PanelCase &c) {
   return bad == 0;
 }
 
-class LivePanelTest : public ::testing::TestWithParam<PanelCase> {};
+class LivePanelTest
+    : public ::testing::TestWithParam<std::tuple<PanelCase, const char *>> {};
 
 TEST_P(LivePanelTest, EqualsTheVirtualPanelsPicture) {
-  InChild([]() { return LiveEqualsPanel(GetParam()); });
+  InChild([]() {
+    return LiveEqualsPanel(std::get<0>(GetParam()), std::get<1>(GetParam()));
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, LivePanelTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         // The station: 64 x 128, ABC shift-register rows, one PWM bit.
         PanelCase{"Station", "brizel_pinout", 64, 128, 1, 3, 0, nullptr, 1, 0,
                   4, 0},
@@ -154,8 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                   1, 0, 1},
         PanelCase{"RotatedStripes", "regular", 32, 32, 1, 1, 1, "Rotate:90", 1,
                   0, 1, 0}),
-    [](const ::testing::TestParamInfo<PanelCase> &info) {
-      return std::string(info.param.name);
+        ::testing::ValuesIn(kBoards)),
+    [](const ::testing::TestParamInfo<LivePanelTest::ParamType> &info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             std::get<1>(info.param);
     });
 
 // -- The publisher, on a frame the test hands it.
