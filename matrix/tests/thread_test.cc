@@ -80,7 +80,7 @@ class MutexTest : public ::testing::Test {
 TEST_F(MutexTest, TimedWaitEndsFalseWithoutSignal) {
   const struct {
     long timeout_ms;
-  } cases[] = {{0}, {30}, {120}};
+  } cases[] = {{0}, {30}, {120}, {1900}};  // Whole seconds and a carry too.
   for (const auto &c : cases) {
     MutexLock l(&mutex_);
     const auto start = std::chrono::steady_clock::now();

@@ -222,9 +222,11 @@ TEST_F(UpdateThreadTest, AwaitInputChangeReportsSampledInputs) {
   ASSERT_EQ(gpio_.RequestInputs((1u << 5) | (1u << 6)), (1u << 5) | (1u << 6));
   EXPECT_EQ(thread_->AwaitInputChange(0), 0u);  // At once.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(thread_->AwaitInputChange(40), 0u);  // No change: time-out.
+  EXPECT_EQ(thread_->AwaitInputChange(200), 0u);  // No change: time-out.
   EXPECT_GE(std::chrono::steady_clock::now() - start,
-            std::chrono::milliseconds(40));
+            std::chrono::milliseconds(200));
+  EXPECT_LE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(1500));
 
   watcher_.input_levels = (1u << 5) | (1u << 20);  // 20 is not an input.
   uint64_t seen = 0;
