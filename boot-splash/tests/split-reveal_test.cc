@@ -149,14 +149,15 @@ TEST(SplitRevealAlpha, DrawsOnlyNearlyOpaquePixels) {
   Magick::Image image(Magick::Geometry(4, 2), Magick::Color(0, 0, 0));
   image.matte(true);
   for (int i = 0; i < 4; ++i) {
-    // 25956 / 257 is 100.99: channels are truncated, not rounded.
-    image.pixelColor(i, 0, Magick::Color(65535, 25956, 257, cases[i].opacity));
-    image.pixelColor(i, 1, Magick::Color(65535, 25956, 257, cases[i].opacity));
+    // 51656 / 257 is 200.99, 25956 / 257 is 100.99 and 513 / 257 is 1.996:
+    // each channel is truncated, not rounded (and divided by 257, not 256).
+    image.pixelColor(i, 0, Magick::Color(51656, 25956, 513, cases[i].opacity));
+    image.pixelColor(i, 1, Magick::Color(51656, 25956, 513, cases[i].opacity));
   }
   MemoryCanvas canvas(4, 2);
   CopyImageToCanvasWithSplitReveal(image, &canvas, 1.0f);
   for (int i = 0; i < 4; ++i) {
-    const Color want = cases[i].drawn ? Color(255, 100, 1) : Color();
+    const Color want = cases[i].drawn ? Color(200, 100, 1) : Color();
     EXPECT_TRUE(station_testing::SameColor(canvas.At(i, 0), want))
         << "opacity " << cases[i].opacity;
   }
