@@ -166,3 +166,24 @@ def test_numpy_integers_as_options(library):
         flags = [argv._obj[i] for i in range(argc._obj.value)]
         assert b"--led-slowdown-gpio=2" in flags
         assert m.options.rows == 16
+
+
+# The process settings travel to the library as the flags that stand for
+# them.
+@pytest.mark.parametrize("settings,flags", [
+    ({}, [b"--led-no-daemon", b"--led-drop-privs"]),
+    ({"daemon": True, "drop_privileges": False},
+     [b"--led-daemon", b"--led-no-drop-privs"]),
+    ({"gpio_slowdown": 0}, [b"--led-slowdown-gpio=0"]),
+    ({"gpio_slowdown": 4}, [b"--led-slowdown-gpio=4"]),
+    ({"drop_priv_user": "nobody", "drop_priv_group": "nogroup"},
+     [b"--led-drop-priv-user=nobody", b"--led-drop-priv-group=nogroup"]),
+])
+def test_process_settings_become_flags(library, settings, flags):
+    with brizelpanel.Matrix(**settings):
+        [(_, (_, argc, argv))] = [
+            c for c in library.arguments
+            if c[0] == "led_matrix_create_from_options"]
+        given = [argv._obj[i] for i in range(argc._obj.value)]
+        for flag in flags:
+            assert flag in given, given
