@@ -9,6 +9,7 @@ system's dynamic loader.
 
 import contextlib
 import ctypes
+import faulthandler
 import os
 import sys
 import tempfile
@@ -188,12 +189,19 @@ def library_output() -> Iterator[List[str]]:
             yield collected
             collected.append("")
             return
+        # Should the library end the process meanwhile (a fatal assertion),
+        # the interpreter says so where standard error was, not in the file.
+        watch = not faulthandler.is_enabled()
         with tempfile.TemporaryFile() as capture:
+            if watch:
+                faulthandler.enable(file=saved, all_threads=False)
             os.dup2(capture.fileno(), 2)
             try:
                 yield collected
             finally:
                 os.dup2(saved, 2)
+                if watch:
+                    faulthandler.disable()
                 os.close(saved)
                 capture.seek(0)
                 collected.append(capture.read().decode("utf-8", "replace"))

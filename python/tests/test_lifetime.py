@@ -173,3 +173,21 @@ print("ended cleanly")
                             env=dict(os.environ, RGB_MATRIX_EMULATOR="1"))
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["ended", "cleanly"]
+
+
+def test_a_process_the_library_ends_while_its_output_is_collected_says_so():
+    # What the library would do on a broken invariant: abort while its
+    # standard error goes to the package's collecting file.
+    code = f"""
+import os, sys
+sys.path.insert(0, {os.path.dirname(HERE)!r})
+from brizelpanel import _native
+with _native.library_output():
+    os.write(2, b"collected\\\\n")
+    os.abort()
+"""
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True,
+                            text=True, timeout=60)
+    assert result.returncode != 0
+    assert "Fatal Python error: Aborted" in result.stderr
+    assert "library_output" in result.stderr or "<module>" in result.stderr
