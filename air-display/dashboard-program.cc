@@ -70,9 +70,10 @@ int RunAirDisplay(const std::string &db_path) {
   ShowSetupScreen(&frames);
 
   SensorData data;
-  // Overwritten only by successful reads: a failed read shows the last
-  // values again.
-  float pm10 = 0, pm25 = 0, pm1 = 0, co2 = 0;
+  // None until the first successful read, then overwritten only by
+  // successful reads: a failed read shows the last values again, and before
+  // the first one nothing is shown (never a 0 that was not measured).
+  station::Reading pm10, pm25, pm1, co2;
   int cycle = 0;
   LogLine(" - Starting main loop...");
   while (running) {
@@ -87,8 +88,16 @@ int RunAirDisplay(const std::string &db_path) {
       db.Reopen();
     }
     db.BeginCycle();
-    const bool npm_ok = db.is_open() && get_npm_data(db.get(), pm10, pm25, pm1);
-    const bool co2_ok = db.is_open() && get_co2_data(db.get(), co2);
+    float read_pm10, read_pm25, read_pm1, read_co2;
+    const bool npm_ok =
+        db.is_open() && get_npm_data(db.get(), read_pm10, read_pm25, read_pm1);
+    const bool co2_ok = db.is_open() && get_co2_data(db.get(), read_co2);
+    if (npm_ok) {
+      pm10 = read_pm10;
+      pm25 = read_pm25;
+      pm1 = read_pm1;
+    }
+    if (co2_ok) co2 = read_co2;
     if (!npm_ok) {
       std::cerr << "Error retrieving NPM data from database" << std::endl;
     }

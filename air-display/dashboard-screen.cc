@@ -81,17 +81,18 @@ void setup_screen(Canvas *canvas) {
 // its background; the boxes of neighbouring texts share rows with it (a
 // glyph's background covers the whole font cell), so every text whose box
 // meets a repainted area is then drawn again, foreground only.
-bool update_screen_values(Canvas *canvas, SensorData &data, float pm10,
-                          float pm25, float pm1, float co2) {
+bool update_screen_values(Canvas *canvas, SensorData &data,
+                          station::Reading pm10, station::Reading pm25,
+                          station::Reading pm1, station::Reading co2) {
   std::cout << get_current_time() << " - Updating screen values..."
             << std::endl;
-  const float values[] = {pm10, pm25, pm1, co2};
+  const station::Reading values[] = {pm10, pm25, pm1, co2};
   std::string texts[4];
   Rating statuses[4];
   for (size_t i = 0; i < 4; ++i) {
     const station::Quantity quantity = kDashboardQuadrants[i].quantity;
-    texts[i] = station::ValueText(quantity, values[i]);
-    statuses[i] = station::Rate(quantity, values[i]);
+    texts[i] = station::ReadingText(quantity, values[i]);
+    statuses[i] = station::RateReading(quantity, values[i]);
   }
   // A font that opens but lacks a glyph of these texts would draw nothing
   // of them while they are noted as shown, and nothing would repaint them
@@ -180,7 +181,9 @@ bool update_screen_values(Canvas *canvas, SensorData &data, float pm10,
       }
     }
   }
-  for (size_t i = 0; i < 4; ++i) data.*kShown[i].value = values[i];
+  for (size_t i = 0; i < 4; ++i) {
+    if (values[i]) data.*kShown[i].value = *values[i];
+  }
   return !repainted.empty();
 }
 
@@ -190,7 +193,8 @@ void ShowSetupScreen(station::PanelFrames *frames) {
 }
 
 bool ShowScreenValues(station::PanelFrames *frames, SensorData &data,
-                      float pm10, float pm25, float pm1, float co2) {
+                      station::Reading pm10, station::Reading pm25,
+                      station::Reading pm1, station::Reading co2) {
   // Only what changed is painted, over the picture that is shown.
   frames->CopyShown();
   if (!update_screen_values(frames->Spare(), data, pm10, pm25, pm1, co2)) {

@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "led-matrix.h"
 #include "panel-frames.h"
+#include "station-rating.h"
 
 namespace air_display {
 
@@ -25,9 +26,11 @@ void setup_screen(rgb_matrix::Canvas *canvas);
 // Paints the values and status words that differ from `data`, and notes
 // them in `data`. Afterwards every label, value and status word on the
 // canvas is whole, and nothing of a replaced text remains. True when
-// anything was painted.
+// anything was painted. A quantity not yet read shows no value and no
+// status word.
 bool update_screen_values(rgb_matrix::Canvas *canvas, SensorData &data,
-                          float pm10, float pm25, float pm1, float co2);
+                          station::Reading pm10, station::Reading pm25,
+                          station::Reading pm1, station::Reading co2);
 
 // The same through the panel's frames: painted on the spare frame, then
 // shown. The labels on a cleared frame.
@@ -35,7 +38,8 @@ void ShowSetupScreen(station::PanelFrames *frames);
 // The spare frame gets the picture on the panel, the changed texts are
 // repainted on it, and it is shown when anything was; true then.
 bool ShowScreenValues(station::PanelFrames *frames, SensorData &data,
-                      float pm10, float pm25, float pm1, float co2);
+                      station::Reading pm10, station::Reading pm25,
+                      station::Reading pm1, station::Reading co2);
 
 }  // namespace air_display
 

@@ -87,7 +87,8 @@ void draw_network_indicators(Canvas *canvas, const std::string &network_status,
   station::FillRect(canvas, 112, 2, 120, 8, wifi);
 }
 
-bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
+bool draw_combined_screen(Canvas *canvas, station::Reading pm25,
+                          station::Reading pm10, station::Reading co2,
                           const std::string &network_status,
                           const std::string &wifi_status) {
   const char kTitle[] = "CO2 + PM + NET";
@@ -100,7 +101,7 @@ bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
   };
   const struct {
     const char *label;
-    float value;
+    station::Reading value;
     station::Quantity quantity;
     int value_x;
     const char *key;
@@ -113,9 +114,9 @@ bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
   // Every text the body font draws, for the glyph check.
   std::string body_texts;
   for (const auto &r : readings) {
-    rows.push_back({r.label, station::ValueText(r.quantity, r.value),
-                    r.value_x, get_status_text(r.value, r.key),
-                    get_quality_color(r.value, r.key)});
+    rows.push_back({r.label, station::ReadingText(r.quantity, r.value),
+                    r.value_x, r.value ? get_status_text(*r.value, r.key) : "",
+                    r.value ? get_quality_color(*r.value, r.key) : kBlack});
     body_texts += r.label + rows.back().value + rows.back().status;
   }
   const std::string link_line =
@@ -156,8 +157,9 @@ bool draw_combined_screen(Canvas *canvas, float pm25, float pm10, float co2,
   return true;
 }
 
-bool ShowCombinedScreen(station::PanelFrames *frames, float pm25, float pm10,
-                        float co2, const std::string &network_status,
+bool ShowCombinedScreen(station::PanelFrames *frames, station::Reading pm25,
+                        station::Reading pm10, station::Reading co2,
+                        const std::string &network_status,
                         const std::string &wifi_status) {
   if (!draw_combined_screen(frames->Spare(), pm25, pm10, co2, network_status,
                             wifi_status)) {

@@ -9,6 +9,7 @@
 #include "canvas.h"
 #include "led-matrix.h"
 #include "panel-frames.h"
+#include "station-rating.h"
 
 namespace air_net_display {
 
@@ -23,17 +24,20 @@ void draw_network_indicators(rgb_matrix::Canvas *canvas,
                              const std::string &network_status,
                              const std::string &wifi_status);
 
-// Clears the canvas and paints the whole screen; true then. When a font does
-// not load, or lacks a glyph of the texts, it says so, leaves the canvas as
-// it was and returns false.
-bool draw_combined_screen(rgb_matrix::Canvas *canvas, float pm25, float pm10,
-                          float co2, const std::string &network_status,
+// Clears the canvas and paints the whole screen; true then. A value not read
+// shows no value and no status word (its label stays). When a font does not
+// load, or lacks a glyph of the texts, it says so, leaves the canvas as it
+// was and returns false.
+bool draw_combined_screen(rgb_matrix::Canvas *canvas, station::Reading pm25,
+                          station::Reading pm10, station::Reading co2,
+                          const std::string &network_status,
                           const std::string &wifi_status);
 
 // The same on the panel's spare frame, which is then shown; when nothing
 // was painted the panel keeps its picture. True when shown.
-bool ShowCombinedScreen(station::PanelFrames *frames, float pm25, float pm10,
-                        float co2, const std::string &network_status,
+bool ShowCombinedScreen(station::PanelFrames *frames, station::Reading pm25,
+                        station::Reading pm10, station::Reading co2,
+                        const std::string &network_status,
                         const std::string &wifi_status);
 
 }  // namespace air_net_display

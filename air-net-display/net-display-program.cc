@@ -24,6 +24,7 @@ constexpr int kCycleSeconds = 5;
 
 void ReadStation(sqlite3 *db, Shown *shown) {
   // Without a database file nothing is read, as from one without tables.
+  if (db == nullptr) shown->pm25 = shown->pm10 = shown->co2 = std::nullopt;
   const bool sensors_ok =
       db != nullptr &&
       get_sensor_data(db, shown->pm25, shown->pm10, shown->co2);

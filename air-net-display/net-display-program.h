@@ -8,6 +8,8 @@
 #include <atomic>
 #include <string>
 
+#include "station-rating.h"
+
 namespace air_net_display {
 
 // The update cycles run while this is true.
@@ -16,15 +18,17 @@ extern std::atomic<bool> running;
 // SIGINT and SIGTERM: only clears `running`.
 void signal_handler(int signal_number);
 
-// What the screen shows: the values and link states of the last reads.
+// What the screen shows: the values and link states of the last reads; no
+// value before one was read.
 struct Shown {
-  float pm25 = 0, pm10 = 0, co2 = 0;
+  station::Reading pm25, pm10, co2;
   std::string network_status = "unknown", wifi_status = "unknown";
 };
 
 // One cycle's reads into `shown`, with the error lines on standard error.
-// An empty or missing table reads 0, a missing row or table "unknown" for
-// both links; a read that fails with an error (the writer's lock held past
+// An empty or missing table (or no database file, a null `db`) reads no
+// value, a missing row or table "unknown" for both links; a read that fails
+// with an error (the writer's lock held past
 // the busy timeout, a file that is no database, a value beyond the length
 // bound) keeps what is shown.
 void ReadStation(sqlite3 *db, Shown *shown);

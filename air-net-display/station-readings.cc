@@ -48,7 +48,8 @@ Read ReadLinkState(sqlite3 *db, const char *sql, std::string &state) {
 
 }  // namespace
 
-bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
+bool get_sensor_data(sqlite3 *db, station::Reading &pm25,
+                     station::Reading &pm10, station::Reading &co2) {
   log("BLUE", "Querying sensor data from database...");
   bool prepared;
   const Read pm = ReadNewestRow(
@@ -57,17 +58,17 @@ bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2) {
       [&](const station::Statement &row) {
         pm25 = row.Float(0);
         pm10 = row.Float(1);
-        std::cout << "  Retrieved PM values - PM2.5: " << pm25
-                  << ", PM10: " << pm10 << std::endl;
+        std::cout << "  Retrieved PM values - PM2.5: " << *pm25
+                  << ", PM10: " << *pm10 << std::endl;
       });
-  if (pm == Read::kNone) pm25 = pm10 = 0;
+  if (pm == Read::kNone) pm25 = pm10 = std::nullopt;
   const Read newest_co2 = ReadNewestRow(
       db, "data_CO2", "SELECT CO2 FROM data_CO2 ORDER BY rowid DESC LIMIT 1",
       &prepared, [&](const station::Statement &row) {
         co2 = row.Float(0);
-        std::cout << "  Retrieved CO2 value: " << co2 << " ppm" << std::endl;
+        std::cout << "  Retrieved CO2 value: " << *co2 << " ppm" << std::endl;
       });
-  if (newest_co2 == Read::kNone) co2 = 0;
+  if (newest_co2 == Read::kNone) co2 = std::nullopt;
   return pm == Read::kRow && newest_co2 == Read::kRow;
 }
 

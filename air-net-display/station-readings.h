@@ -7,13 +7,17 @@
 
 #include <string>
 
+#include "station-rating.h"
+
 namespace air_net_display {
 
-// PM2.5 and PM10 of the newest data_NPM row and the newest CO2 value; 0
-// for a value whose table is empty or missing. A read that fails with an
-// error (busy past the timeout, not a database, a value beyond the bound)
-// leaves its values as they were. True when both rows were read.
-bool get_sensor_data(sqlite3 *db, float &pm25, float &pm10, float &co2);
+// PM2.5 and PM10 of the newest data_NPM row and the newest CO2 value; none
+// for a value whose table is empty or missing (nothing to show, never a 0
+// that was not measured). A read that fails with an error (busy past the
+// timeout, not a database, a value beyond the bound) leaves its values as
+// they were. True when both rows were read.
+bool get_sensor_data(sqlite3 *db, station::Reading &pm25,
+                     station::Reading &pm10, station::Reading &co2);
 
 // The modem state (key SARA_network_status) and the Wi-Fi state (key
 // WIFI_status): the stored text, "unknown" without a row or for a NULL

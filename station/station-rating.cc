@@ -23,17 +23,20 @@ struct QuantityRule {
 const QuantityRule &RuleOf(Quantity quantity) {
   // Made at the first call, never during static initialisation, so that the
   // colours it copies are there.
-  static const QuantityRule kPm10 = {1, 4,
+  static const QuantityRule kPm10 = {1,
+                                     4,
                                      {{15, {"BON", kGreen}},
                                       {30, {"MOYEN", kYellow}},
                                       {75, {"DEGRADE", kOrange}},
                                       {0, {"MAUVAIS", kRed}}}};
-  static const QuantityRule kFineParticles = {1, 4,
+  static const QuantityRule kFineParticles = {1,
+                                              4,
                                               {{10, {"BON", kGreen}},
                                                {20, {"MOYEN", kYellow}},
                                                {50, {"DEGRADE", kOrange}},
                                                {0, {"MAUVAIS", kRed}}}};
-  static const QuantityRule kCo2 = {0, 3,
+  static const QuantityRule kCo2 = {0,
+                                    3,
                                     {{800, {"BON", kGreen}},
                                      {1500, {"AERER SVP", kOrange}},
                                      {0, {"AERER VITE", kRed}}}};
@@ -64,6 +67,15 @@ std::string ValueText(Quantity quantity, float value) {
   std::ostringstream text;
   text << std::fixed << std::setprecision(RuleOf(quantity).decimals) << value;
   return text.str();
+}
+
+std::string ReadingText(Quantity quantity, const Reading &reading) {
+  return reading ? ValueText(quantity, *reading) : std::string();
+}
+
+Rating RateReading(Quantity quantity, const Reading &reading) {
+  return reading ? Rate(quantity, *reading)
+                 : Rating{"", rgb_matrix::Color(0, 0, 0)};
 }
 
 }  // namespace station

@@ -3,6 +3,7 @@
 #ifndef STATION_STATION_RATING_H
 #define STATION_STATION_RATING_H
 
+#include <optional>
 #include <string>
 
 #include "led-matrix.h"
@@ -29,6 +30,16 @@ Rating Rate(Quantity quantity, float value);
 // The value in fixed-point notation as the dashboards show it: one decimal
 // for particulates (12.5), none for CO2 (415), rounded as streams round.
 std::string ValueText(Quantity quantity, float value);
+
+// A quantity's value on a dashboard: none until it has been read. Nothing
+// read must never show as a measurement (0 is a green "BON").
+using Reading = std::optional<float>;
+
+// What a dashboard shows of a reading: ValueText and Rate, and for none an
+// empty text and a rating without a word (in black), so that the quadrant
+// keeps only its label.
+std::string ReadingText(Quantity quantity, const Reading &reading);
+Rating RateReading(Quantity quantity, const Reading &reading);
 
 }  // namespace station
 

@@ -67,14 +67,29 @@ TEST(StationRating, ValueTexts) {
     float value;
     const char *text;
   } cases[] = {
-      {Quantity::kPm10, 12.5f, "12.5"},  {Quantity::kPm25, 0, "0.0"},
-      {Quantity::kPm1, 7.34f, "7.3"},    {Quantity::kPm25, 19.96f, "20.0"},
-      {Quantity::kPm10, -1, "-1.0"},     {Quantity::kCo2, 415, "415"},
-      {Quantity::kCo2, 900.4f, "900"},   {Quantity::kCo2, 1499.6f, "1500"},
+      {Quantity::kPm10, 12.5f, "12.5"}, {Quantity::kPm25, 0, "0.0"},
+      {Quantity::kPm1, 7.34f, "7.3"},   {Quantity::kPm25, 19.96f, "20.0"},
+      {Quantity::kPm10, -1, "-1.0"},    {Quantity::kCo2, 415, "415"},
+      {Quantity::kCo2, 900.4f, "900"},  {Quantity::kCo2, 1499.6f, "1500"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.text, station::ValueText(c.quantity, c.value)) << c.value;
   }
+}
+
+// Nothing read shows nothing: no text, no word; a value read (0 included)
+// shows as every value does.
+TEST(StationRating, ReadingsNotYetReadShowNothing) {
+  for (Quantity quantity : {Quantity::kPm10, Quantity::kCo2}) {
+    const station::Rating none = station::RateReading(quantity, std::nullopt);
+    EXPECT_STREQ("", none.word);
+    EXPECT_EQ("", station::ReadingText(quantity, std::nullopt));
+  }
+  EXPECT_EQ("0.0", station::ReadingText(Quantity::kPm25, 0.0f));
+  EXPECT_STREQ("BON", station::RateReading(Quantity::kPm25, 0.0f).word);
+  EXPECT_EQ("1500", station::ReadingText(Quantity::kCo2, 1500.0f));
+  EXPECT_STREQ("AERER VITE",
+               station::RateReading(Quantity::kCo2, 1500.0f).word);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics.h"
@@ -41,6 +43,8 @@ struct Shown {
 };
 const rgb_matrix::Color kGreen(0, 255, 0), kOrange(255, 165, 0),
     kRed(255, 0, 0);
+// A quadrant whose quantity was never read: its label alone.
+const Shown kNothing = {"", "", kGreen};
 
 // The screen written out from its layout, not drawn by the program's code:
 // each text's pixels from the station fonts, in its colour on black. With
@@ -69,6 +73,20 @@ MemoryCanvas ExpectedPanel(const Shown (&shown)[4]) {
                          nullptr, shown[i].status, 0);
   }
   return station_testing::OnOnePwmBit(drawn);
+}
+
+// How the panel differs from `expected` once the cycle just logged is on it:
+// the picture is rewritten four times a second, so it is read after a
+// second (empty when it matches). A picture that stays the same as before
+// the cycle cannot be waited for.
+std::string PanelAfterTheCycle(const EmulatedStation &station,
+                               const MemoryCanvas &expected) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  MemoryCanvas panel(0, 0);
+  if (!station_testing::ReadPanelPicture(station.png(), &panel)) {
+    return "no panel picture";
+  }
+  return station_testing::CompareWithPanel(expected, panel);
 }
 
 std::string StationDatabase(const EmulatedStation &station) {
@@ -374,22 +392,16 @@ TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {
 }
 
 // A database file without tables: every cycle reports them missing and the
-// screen shows zeros.
-TEST_F(AirDisplayProgramTest, DatabaseWithoutTablesShowsZeros) {
+// screen shows no values (no 0 with a green "BON": nothing was measured).
+TEST_F(AirDisplayProgramTest, DatabaseWithoutTablesShowsNoValues) {
   const std::string db_path = StationDatabase(station_);
   station_testing::TestDatabase{db_path};  // An empty file.
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stderr();
-  std::string why;
-  EXPECT_TRUE(
-      station_testing::WaitForPanel(station_.png(),
-                                    ExpectedPanel({{"0.0", "BON", kGreen},
-                                                   {"0.0", "BON", kGreen},
-                                                   {"0.0", "BON", kGreen},
-                                                   {"0", "BON", kGreen}}),
-                                    5000, &why))
-      << why;
+  EXPECT_EQ("", PanelAfterTheCycle(
+                    station_,
+                    ExpectedPanel({kNothing, kNothing, kNothing, kNothing})));
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_NE(std::string::npos,
             run->Stdout().find("====== DATABASE TABLES ======\n"
@@ -425,6 +437,49 @@ TEST_F(AirDisplayProgramTest,
       << "at the start and in the first cycle";
   ExpectReadsADatabaseMadeAtThePath(run.get(), db_path,
                                     "Database file found, opened ");
+}
+
+// Started while the writer holds its lock past the busy timeout: nothing
+// is read, so nothing is shown; the first cycle after the lock shows the
+// values. A read that fails later keeps them. The cycle comes round every
+// ten seconds.
+TEST_F(AirDisplayProgramTest, StartedUnderTheWritersLockShowsNoValuesTillRead) {
+  const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  AddMeasurements(db_path, {12.5f, 25, 8, 900});
+  const Shown read[4] = {{"12.5", "BON", kGreen},
+                         {"25.0", "DEGRADE", kOrange},
+                         {"8.0", "BON", kGreen},
+                         {"900", "AERER SVP", kOrange}};
+  // Rollback-journal mode: the writer's exclusive lock keeps readers out.
+  station_testing::TestDatabase writer(db_path);
+  ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
+  EXPECT_EQ("", PanelAfterTheCycle(
+                    station_,
+                    ExpectedPanel({kNothing, kNothing, kNothing, kNothing})));
+  ASSERT_TRUE(writer.Exec("COMMIT;"));
+  ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value from data_CO2", 20000))
+      << run->Stdout() << run->Stderr();
+  std::string why;
+  EXPECT_TRUE(station_testing::WaitForPanel(station_.png(), ExpectedPanel(read),
+                                            5000, &why))
+      << why;
+  ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+  ASSERT_TRUE(station_testing::WaitUntil(
+      [&] {
+        const std::string out = run->Stdout();
+        const size_t third = out.find("Update cycle #3");
+        return third != std::string::npos &&
+               out.find("sleeping for 10 seconds", third) != std::string::npos;
+      },
+      20000))
+      << run->Stdout();
+  EXPECT_EQ("", PanelAfterTheCycle(station_, ExpectedPanel(read)));
+  ASSERT_TRUE(writer.Exec("COMMIT;"));
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 // A view of a table's name is not read, whatever it holds: a view over a

@@ -11,8 +11,8 @@
 #include <memory>
 #include <regex>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "combined-screen.h"
 #include "memory-canvas.h"
@@ -36,8 +36,9 @@ const int kStationRootSet =
 
 constexpr int kStartMs = 20000;  // Generous: tests run in parallel.
 
-MemoryCanvas ExpectedPanel(float pm25, float pm10, float co2,
-                           const std::string &modem, const std::string &wifi) {
+MemoryCanvas ExpectedPanel(station::Reading pm25, station::Reading pm10,
+                           station::Reading co2, const std::string &modem,
+                           const std::string &wifi) {
   MemoryCanvas drawn(128, 64);
   draw_combined_screen(&drawn, pm25, pm10, co2, modem, wifi);
   return station_testing::OnOnePwmBit(drawn);
@@ -144,11 +145,12 @@ TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
       << run->Stdout();
 }
 
-// Nothing to read: both error lines each cycle, zeros and "unknown" links
-// (two red squares) on the panel. A view in place of a table is not read,
-// whatever it holds: one over a query without end would hold the program in
-// its first cycle for good. The cycle comes round every five seconds.
-TEST_F(AirNetDisplayProgramTest, NothingToReadShowsZerosAndUnknownLinks) {
+// Nothing to read: both error lines each cycle, no values (no 0 with a
+// green "BON") and "unknown" links (two red squares) on the panel. A view in
+// place of a table is not read, whatever it holds: one over a query without end
+// would hold the program in its first cycle for good. The cycle comes round
+// every five seconds.
+TEST_F(AirNetDisplayProgramTest, NothingToReadShowsNoValuesAndUnknownLinks) {
   const struct {
     const char *name;
     const char *sql;
@@ -173,7 +175,7 @@ TEST_F(AirNetDisplayProgramTest, NothingToReadShowsZerosAndUnknownLinks) {
         << run->Stdout() << run->Stderr();
     std::string why;
     EXPECT_TRUE(station_testing::WaitForPanel(
-        station.png(), ExpectedPanel(0, 0, 0, "unknown", "unknown"), 5000,
+        station.png(), ExpectedPanel({}, {}, {}, "unknown", "unknown"), 5000,
         &why))
         << why;
     station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
@@ -289,14 +291,16 @@ struct CycleCase {
   std::function<void(const std::string &path,
                      std::unique_ptr<station_testing::TestDatabase> *writer)>
       fault;
-  Shown expected;
+  Shown expected;           // After a cycle that showed values.
+  Shown expected_at_start;  // After the first cycle: nothing shown yet.
   const char *errors;
 };
 
 // A read that fails with an error keeps what the screen showed (its error
 // line is still printed): a writer's lock held past the busy timeout, a file
-// that is no database, a link state beyond the length bound. An empty or
-// missing table still reads 0 and "unknown".
+// that is no database, a link state beyond the length bound. In the first
+// cycle such a read shows no value (never 0 with a green "BON"). An empty
+// or missing table reads no value and "unknown".
 TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
   const std::string readings =
       station_testing::InsertNpm(1, 5, 6) + station_testing::InsertCo2(700) +
@@ -311,27 +315,38 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
       "Error retrieving sensor data from database\n"
       "Error retrieving network data from database\n";
   const CycleCase cases[] = {
-      {"readable", readings, nullptr, {5, 6, 700, "booting", "connected"}, ""},
+      {"readable",
+       readings,
+       nullptr,
+       {5, 6, 700, "booting", "connected"},
+       {5, 6, 700, "booting", "connected"},
+       ""},
       {"locked past the busy timeout", readings,
        [](const std::string &path,
           std::unique_ptr<station_testing::TestDatabase> *writer) {
          writer->reset(new station_testing::TestDatabase(path));
          (*writer)->Exec("BEGIN EXCLUSIVE;");
        },
-       before, kBoth},
+       before, Shown{}, kBoth},
       {"no database", readings,
        [](const std::string &path,
           std::unique_ptr<station_testing::TestDatabase> *) {
          station_testing::WriteFile(path, std::string(4096, 'x'));
        },
-       before, kBoth},
+       before, Shown{}, kBoth},
       {"modem state beyond the bound",
        station_testing::InsertNpm(1, 5, 6) + station_testing::InsertCo2(700) +
            huge_state + station_testing::SetConfig("WIFI_status", "connected"),
        nullptr,
        {5, 6, 700, "connected", "connected"},
+       {5, 6, 700, "unknown", "connected"},
        "Error retrieving network data from database\n"},
-      {"empty tables", "", nullptr, {0, 0, 0, "unknown", "unknown"}, kBoth},
+      {"empty tables",
+       "",
+       nullptr,
+       {{}, {}, {}, "unknown", "unknown"},
+       {{}, {}, {}, "unknown", "unknown"},
+       kBoth},
   };
   for (const CycleCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,30 +357,40 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
     ASSERT_TRUE(db.Open());
     std::unique_ptr<station_testing::TestDatabase> writer;
     if (c.fault) c.fault(path, &writer);
-    Shown shown = before;
-    const auto console =
-        station_testing::CaptureConsole([&] { ReadStation(db.get(), &shown); });
-    EXPECT_EQ(c.errors, console.err);
-    EXPECT_EQ(c.expected.pm25, shown.pm25);
-    EXPECT_EQ(c.expected.pm10, shown.pm10);
-    EXPECT_EQ(c.expected.co2, shown.co2);
-    EXPECT_EQ(c.expected.network_status, shown.network_status);
-    EXPECT_EQ(c.expected.wifi_status, shown.wifi_status);
+    const struct {
+      Shown before;
+      const Shown &expected;
+    } runs[] = {{before, c.expected}, {Shown{}, c.expected_at_start}};
+    for (const auto &run : runs) {
+      Shown shown = run.before;
+      const auto console = station_testing::CaptureConsole(
+          [&] { ReadStation(db.get(), &shown); });
+      EXPECT_EQ(c.errors, console.err);
+      EXPECT_EQ(run.expected.pm25, shown.pm25);
+      EXPECT_EQ(run.expected.pm10, shown.pm10);
+      EXPECT_EQ(run.expected.co2, shown.co2);
+      EXPECT_EQ(run.expected.network_status, shown.network_status);
+      EXPECT_EQ(run.expected.wifi_status, shown.wifi_status);
+    }
   }
 }
 
-TEST(ReadStation, MissingTablesReadZeroAndUnknown) {
+// Missing tables, or no database file yet: nothing to show.
+TEST(ReadStation, MissingTablesReadNoValueAndUnknown) {
   station_testing::TempDir dir;
   station_testing::TestDatabase{dir.File("sensors.db")};  // No tables.
   station::StationConnection db(dir.File("sensors.db"), 5);
   ASSERT_TRUE(db.Open());
-  Shown shown = {12, 34, 567, "connected", "hotspot"};
-  station_testing::CaptureConsole([&] { ReadStation(db.get(), &shown); });
-  EXPECT_EQ(0, shown.pm25);
-  EXPECT_EQ(0, shown.pm10);
-  EXPECT_EQ(0, shown.co2);
-  EXPECT_EQ("unknown", shown.network_status);
-  EXPECT_EQ("unknown", shown.wifi_status);
+  for (sqlite3 *handle : {db.get(), static_cast<sqlite3 *>(nullptr)}) {
+    SCOPED_TRACE(handle ? "no tables" : "no database file");
+    Shown shown = {12, 34, 567, "connected", "hotspot"};
+    station_testing::CaptureConsole([&] { ReadStation(handle, &shown); });
+    EXPECT_FALSE(shown.pm25);
+    EXPECT_FALSE(shown.pm10);
+    EXPECT_FALSE(shown.co2);
+    EXPECT_EQ("unknown", shown.network_status);
+    EXPECT_EQ("unknown", shown.wifi_status);
+  }
 }
 
 // A database renamed over the one in use: the next cycle says so, reads the

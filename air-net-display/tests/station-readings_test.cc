@@ -13,9 +13,9 @@
 namespace air_net_display {
 namespace {
 
+using station::kStationSchema;
 using station_testing::InsertCo2;
 using station_testing::InsertNpm;
-using station::kStationSchema;
 using station_testing::SetConfig;
 using station_testing::TempDir;
 using station_testing::TestDatabase;
@@ -45,8 +45,8 @@ TEST(SensorData, NewestRowOfEachTable) {
     const char *name;
     std::string setup;  // After the station schema.
     bool ok;
-    float pm25, pm10, co2;
-    const char *out;  // stdout after the query line.
+    station::Reading pm25, pm10, co2;  // None: nothing to show.
+    const char *out;                   // stdout after the query line.
   };
   const Case cases[] = {
       {"both tables filled",
@@ -55,12 +55,27 @@ TEST(SensorData, NewestRowOfEachTable) {
        true, 12.5f, 20, 415,
        "  Retrieved PM values - PM2.5: 12.5, PM10: 20\n"
        "  Retrieved CO2 value: 415 ppm\n"},
-      {"empty data_NPM: PM reads 0, CO2 is read", InsertCo2(1234.5), false, 0,
-       0, 1234.5f, "  Retrieved CO2 value: 1234.5 ppm\n"},
-      {"empty data_CO2: CO2 reads 0", InsertNpm(1, 2, 3), false, 2, 3, 0,
+      {"empty data_NPM: PM reads none, CO2 is read",
+       InsertCo2(1234.5),
+       false,
+       {},
+       {},
+       1234.5f,
+       "  Retrieved CO2 value: 1234.5 ppm\n"},
+      {"empty data_CO2: CO2 reads none",
+       InsertNpm(1, 2, 3),
+       false,
+       2,
+       3,
+       {},
        "  Retrieved PM values - PM2.5: 2, PM10: 3\n"},
-      {"missing tables read 0, nothing printed",
-       "DROP TABLE data_NPM; DROP TABLE data_CO2;", false, 0, 0, 0, ""},
+      {"missing tables read none, nothing printed",
+       "DROP TABLE data_NPM; DROP TABLE data_CO2;",
+       false,
+       {},
+       {},
+       {},
+       ""},
       {"NULL and text values",
        "INSERT INTO data_NPM (PM25, PM10) VALUES (NULL, '17.25');" +
            InsertCo2(0),
@@ -71,16 +86,16 @@ TEST(SensorData, NewestRowOfEachTable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     station_testing::ScratchDatabase db(c.setup);
-    float pm25 = kUntouched, pm10 = kUntouched, co2 = kUntouched;
+    station::Reading pm25 = kUntouched, pm10 = kUntouched, co2 = kUntouched;
     bool ok;
     station_testing::ConsoleOutput output = station_testing::CaptureConsole(
         [&] { ok = get_sensor_data(db.handle(), pm25, pm10, co2); });
     EXPECT_EQ("", output.err);
     EXPECT_EQ(kQueryLine + std::string(c.out), output.out);
     EXPECT_EQ(c.ok, ok);
-    EXPECT_FLOAT_EQ(c.pm25, pm25);
-    EXPECT_FLOAT_EQ(c.pm10, pm10);
-    EXPECT_FLOAT_EQ(c.co2, co2);
+    EXPECT_EQ(c.pm25, pm25);
+    EXPECT_EQ(c.pm10, pm10);
+    EXPECT_EQ(c.co2, co2);
   }
 }
 
@@ -133,7 +148,7 @@ TEST(NetworkStatus, LockedDatabaseReadsNothing) {
                           SetConfig("SARA_network_status", "connected")));
   TestDatabase reader(dir.File("sensors.db"));
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;" + InsertCo2(5)));
-  float pm25 = 0, pm10 = 0, co2 = 0;
+  station::Reading pm25, pm10, co2 = 0;
   std::string modem, wifi;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(get_sensor_data(reader.handle(), pm25, pm10, co2));
