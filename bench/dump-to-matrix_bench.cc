@@ -138,8 +138,11 @@ bool CountByWatchpoints(volatile uint32_t *block,
   return hits[0] >= 0 && hits[1] >= 0;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 // Else the page is write-protected: each store faults, is let through for
-// one instruction (the trap flag) and counted by its word.
+// one instruction (the trap flag of x86) and counted by its word.
+constexpr bool kCountsByProtection = true;
+constexpr int kFlagsRegister = REG_EFL;
 volatile uint32_t *g_protected_page;
 long g_word_stores[kPage / 4];
 
@@ -153,12 +156,12 @@ void OnProtectedStore(int, siginfo_t *info, void *context) {
   ++g_word_stores[(at - page) / 4];
   mprotect(const_cast<uint32_t *>(g_protected_page), kPage,
            PROT_READ | PROT_WRITE);
-  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_EFL] |= 0x100;
+  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[kFlagsRegister] |= 0x100;
 }
 
 void OnStep(int, siginfo_t *, void *context) {
   mprotect(const_cast<uint32_t *>(g_protected_page), kPage, PROT_READ);
-  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_EFL] &= ~0x100;
+  static_cast<ucontext_t *>(context)->uc_mcontext.gregs[kFlagsRegister] &= ~0x100;
 }
 
 void CountByProtection(volatile uint32_t *block,
@@ -188,6 +191,16 @@ void CountByProtection(volatile uint32_t *block,
     }
   }
 }
+#else
+// Elsewhere only the watchpoints count: without them the count stays
+// unknown and the benchmark says why.
+constexpr bool kCountsByProtection = false;
+void CountByProtection(volatile uint32_t *, const std::function<void()> &,
+                       StoreCount *count) {
+  *count = StoreCount();
+  count->set = count->clear = -1;
+}
+#endif
 
 struct Board {
   Board() {
@@ -231,7 +244,8 @@ struct Board {
     } else {
       memset(gpio_block, 0, kPage);
       CountByProtection(gpio_block, run, &count);
-      *how = "page protection, as " + refused;
+      *how = kCountsByProtection ? "page protection, as " + refused
+                                 : "no way to count stores here: " + refused;
     }
     return count;
   }
