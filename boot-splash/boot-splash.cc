@@ -11,6 +11,7 @@
 #include "split-reveal.h"
 #include "station-options.h"
 #include "stop-signal.h"
+#include "unprivileged-load.h"
 
 namespace boot_splash {
 
@@ -103,7 +104,7 @@ int BootSplashMain(int argc, char **argv) {
   }
 
   const std::vector<Magick::Image> images =
-      LoadImageAndScaleImage(argv[1], matrix->width(), matrix->height(),
+      LoadPictureWithoutRoot(argv[1], matrix->width(), matrix->height(),
                              Interrupted);
   if (images.empty()) {
     fprintf(stderr, "Failed to load image\n");

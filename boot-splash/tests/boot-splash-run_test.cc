@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -28,10 +29,20 @@ using station_testing::ReadPanelPicture;
 constexpr int kPictureTimeoutMs = 30000;
 constexpr int kStopTimeoutMs = 5000;
 
+// Run as root, the program decodes the picture as the user daemon: the
+// station's folder lets that user in (its files are readable to all).
+std::unique_ptr<ProgramRun> StartSplash(
+    const station_testing::EmulatedStation &station,
+    const std::vector<std::string> &args,
+    const std::string &settings = "panel=fm6126a") {
+  chmod(station.File("").c_str(), 0755);
+  return station.Start(BOOT_SPLASH_BINARY, args, settings);
+}
+
 class BootSplashRun : public ::testing::Test {
  protected:
   std::unique_ptr<ProgramRun> Start(const std::vector<std::string> &args) {
-    return station_.Start(BOOT_SPLASH_BINARY, args);
+    return StartSplash(station_, args);
   }
   std::string png() const { return station_.png(); }
   const station_testing::EmulatedStation station_{/*with_fonts=*/false};
@@ -224,7 +235,7 @@ TEST(BootSplashStop, SignalDuringAnimationSkipsRestAndHold) {
     const station_testing::EmulatedStation station(/*with_fonts=*/false);
     const std::string path = station.File("blocks.png");
     Blocks(128, 64, false).write(path);
-    auto run = station.Start(BOOT_SPLASH_BINARY, {path});
+    auto run = StartSplash(station, {path});
     ASSERT_TRUE(run->WaitForStdout("Starting boot split reveal animation...\n",
                                    kPictureTimeoutMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -292,7 +303,7 @@ TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {
 // A FIFO in the picture's place: nothing waits for a writer.
 TEST_F(BootSplashRun, FifoInThePicturesPlaceIsRefusedAndExitsZero) {
   const std::string path = station_.File("splash.png");
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
   auto run = Start({path});
   ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
@@ -302,6 +313,28 @@ TEST_F(BootSplashRun, FifoInThePicturesPlaceIsRefusedAndExitsZero) {
   EXPECT_NE(run->Stdout().find(
                 "Boot animation finished. Cleaning up and exiting...\n"),
             std::string::npos);
+}
+
+// A link planted in the picture's place to a file only root may read: the
+// picture is decoded as the user daemon, who is refused, so it never
+// reaches the public panel.
+TEST_F(BootSplashRun, PictureTheDecodingUserMayNotReadNeverReachesThePanel) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root (decoding as daemon)";
+  const std::string secret = station_.File("root-only.png");
+  Blocks(128, 64, false).write(secret);
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  const std::string link = station_.File("boot.png");
+  ASSERT_EQ(symlink(secret.c_str(), link.c_str()), 0);
+  auto run = Start({link});
+  ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
+  EXPECT_EQ(run->exit_code(), 0);
+  EXPECT_TRUE(EndsWith(run->Stderr(),
+                       link + ": Permission denied\nFailed to load image\n"))
+      << run->Stderr();
+  EXPECT_EQ(run->Stdout().find("Starting"), std::string::npos) << run->Stdout();
+  MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(ReadPanelPicture(png(), &panel));
+  EXPECT_TRUE(panel.IsBlack());
 }
 
 TEST_F(BootSplashRun, MatrixThatCannotBeMadeExitsOne) {
