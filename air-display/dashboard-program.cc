@@ -32,11 +32,12 @@ void list_database_tables(sqlite3 *db) {
     station::Statement tables(
         db, "SELECT name FROM sqlite_master WHERE type='table';");
     if (!tables.prepared()) {
-      std::cerr << "Error listing tables: " << sqlite3_errmsg(db) << std::endl;
+      std::cerr << "Error listing tables: " << station::ErrorText(db)
+                << std::endl;
     }
     while (tables.Step()) {
-      const char *name = tables.Text(0);
-      std::cout << "Table: " << (name ? name : "") << std::endl;
+      // The name as the database holds it, which may be anything.
+      std::cout << "Table: " << station::Printable(tables.Text(0)) << std::endl;
     }
   }
   std::cout << "============================" << std::endl;

@@ -26,7 +26,7 @@ bool get_npm_data(sqlite3 *db, float &pm10, float &pm25, float &pm1) {
                              "SELECT name FROM sqlite_master WHERE "
                              "type='table' AND name='data_NPM';");
     if (!table.prepared()) {
-      std::cerr << "SQL error checking table: " << sqlite3_errmsg(db)
+      std::cerr << "SQL error checking table: " << station::ErrorText(db)
                 << std::endl;
       return false;
     }
@@ -40,7 +40,7 @@ bool get_npm_data(sqlite3 *db, float &pm10, float &pm25, float &pm1) {
                               "(SELECT PM10, PM25, PM1 FROM data_NPM "
                               "ORDER BY rowid DESC LIMIT 6);");
   if (!averages.prepared()) {
-    std::cerr << "SQL error preparing query: " << sqlite3_errmsg(db)
+    std::cerr << "SQL error preparing query: " << station::ErrorText(db)
               << std::endl;
     return false;
   }
@@ -74,7 +74,7 @@ bool get_co2_data(sqlite3 *db, float &co2) {
     return false;
   }
   if (!newest.prepared()) {
-    std::cerr << "  Error preparing CO2 query: " << sqlite3_errmsg(db)
+    std::cerr << "  Error preparing CO2 query: " << station::ErrorText(db)
               << std::endl;
     // Only to explain the failure: is the table there at all?
     station::Statement table(db,

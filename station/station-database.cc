@@ -4,14 +4,87 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <string>
 
 namespace station {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `s` (of `left` bytes) and the
+// code point it encodes; 0 when the byte begins none.
+int Utf8Sequence(const unsigned char *s, size_t left, unsigned *code) {
+  int length;
+  unsigned min;
+  if (s[0] < 0x80) {
+    *code = s[0];
+    return 1;
+  } else if ((s[0] & 0xe0) == 0xc0) {
+    length = 2, *code = s[0] & 0x1f, min = 0x80;
+  } else if ((s[0] & 0xf0) == 0xe0) {
+    length = 3, *code = s[0] & 0x0f, min = 0x800;
+  } else if ((s[0] & 0xf8) == 0xf0) {
+    length = 4, *code = s[0] & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (left < static_cast<size_t>(length)) return 0;
+  for (int i = 1; i < length; ++i) {
+    if ((s[i] & 0xc0) != 0x80) return 0;
+    *code = (*code << 6) | (s[i] & 0x3f);
+  }
+  const bool surrogate = *code >= 0xd800 && *code <= 0xdfff;
+  return *code < min || *code > 0x10ffff || surrogate ? 0 : length;
+}
+
+}  // namespace
+
+std::string Printable(const char *text) {
+  if (text == nullptr) return std::string();
+  static const char kHex[] = "0123456789abcdef";
+  const auto *s = reinterpret_cast<const unsigned char *>(text);
+  size_t left = std::char_traits<char>::length(text);
+  std::string out;
+  auto escape = [&](const char *prefix, unsigned byte) {
+    out += prefix;
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  };
+  while (left > 0) {
+    unsigned code;
+    const int length = Utf8Sequence(s, left, &code);
+    if (length == 0) {
+      escape("\\x", s[0]);
+      ++s, --left;
+      continue;
+    }
+    if (code == '\\') {
+      out += "\\\\";
+    } else if (code == '\n') {
+      out += "\\n";
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (code == '\r') {
+      out += "\\r";
+    } else if (code < 0x20 || code == 0x7f) {
+      escape("\\x", code);
+    } else if (code >= 0x80 && code < 0xa0) {
+      escape("\\u00", code);
+    } else {
+      out.append(reinterpret_cast<const char *>(s), length);
+    }
+    s += length;
+    left -= length;
+  }
+  return out;
+}
+
+std::string ErrorText(sqlite3 *db) { return Printable(sqlite3_errmsg(db)); }
 
 sqlite3 *OpenStationDatabase(const std::string &path) {
   sqlite3 *db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
       SQLITE_OK) {
-    std::cerr << "Error opening SQLite database: " << sqlite3_errmsg(db)
+    std::cerr << "Error opening SQLite database: " << ErrorText(db)
               << std::endl;
     sqlite3_close(db);
     return nullptr;

@@ -20,6 +20,17 @@ extern const char kStationSchema[];
 // error, when that fails (a missing file included).
 sqlite3 *OpenStationDatabase(const std::string &path);
 
+// Text from the database (a table name, a value, an SQLite message that
+// quotes the schema) as a console line may hold it: a control character
+// (C0, DEL, C1) becomes an escape (\n, \t, \r, \x1b; \u009b for a C1
+// character in UTF-8), a byte that is no part of valid UTF-8 becomes \xHH,
+// and a backslash \\. Such text cannot end a line, forge the next one or
+// steer the terminal. A null pointer is the empty text.
+std::string Printable(const char *text);
+
+// sqlite3_errmsg(db), Printable.
+std::string ErrorText(sqlite3 *db);
+
 // True when `db` holds a table named `name`: a view of that name is no
 // table (it could run any query). False too when the schema cannot be read,
 // and then *failed (when given) is set.

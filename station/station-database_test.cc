@@ -108,6 +108,30 @@ TEST(Statement, OnABusyDatabaseYieldsNoRow) {
   writer.Exec("COMMIT;");
 }
 
+TEST(Printable, EscapesWhatCouldEndALineOrSteerTheTerminal) {
+  const struct {
+    const char *text;
+    const char *printed;
+  } cases[] = {
+      {"data_NPM", "data_NPM"},
+      {"a\nb\r\tc", "a\\nb\\r\\tc"},
+      {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
+      {"back\\slash", "back\\\\slash"},
+      // UTF-8 stays; its C1 controls (CSI U+009B) do not; a byte that
+      // belongs to no sequence is shown as a byte.
+      {"CO\u2082 \u00b5g/m\u00b3", "CO\u2082 \u00b5g/m\u00b3"},
+      {"\xc2\x9b" "2J", "\\u009b2J"},
+      {"\x9b" "2J \xff \xc2", "\\x9b2J \\xff \\xc2"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // A surrogate.
+      {"\xc0\xaf", "\\xc0\\xaf"},              // An overlong '/'.
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.printed, station::Printable(c.text)) << c.text;
+  }
+  EXPECT_EQ("", station::Printable(nullptr));
+}
+
 // The file is the station writer's to make, with its owner and mode: a
 // display program that made it (as root) would lock the writer out.
 TEST(OpenStationDatabase, NeverCreatesAMissingFile) {

@@ -482,6 +482,26 @@ TEST_F(AirDisplayProgramTest, StartedUnderTheWritersLockShowsNoValuesTillRead) {
   station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
+// A table's name is the database writer's: printed escaped, it cannot forge
+// a console line or steer the terminal.
+TEST_F(AirDisplayProgramTest, TableNamesArePrintedEscaped) {
+  const std::string db_path = StationDatabase(station_);
+  station_testing::TestDatabase(db_path).Exec(
+      "CREATE TABLE \"evil\n  Retrieved NPM values - PM10: 1, PM2.5: 1, "
+      "PM1: 1\x1b[2J\" (x);");
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
+      << run->Stdout() << run->Stderr();
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  const std::string out = run->Stdout();
+  EXPECT_NE(std::string::npos,
+            out.find("\nTable: evil\\n  Retrieved NPM values - PM10: 1, "
+                     "PM2.5: 1, PM1: 1\\x1b[2J\n"))
+      << out;
+  EXPECT_EQ(std::string::npos, out.find("\n  Retrieved NPM values")) << out;
+  EXPECT_EQ(std::string::npos, out.find('\x1b')) << out;
+}
+
 // A view of a table's name is not read, whatever it holds: a view over a
 // query without end would hold the program in its first cycle for good.
 TEST_F(AirDisplayProgramTest, ReadsNoViewInPlaceOfATable) {

@@ -191,6 +191,26 @@ TEST_F(SensorReadingsTest, EmptyDatabaseFileHasNeitherTable) {
             co2.output.err);
 }
 
+// SQLite's message quotes the schema, which the database's writer chose:
+// it is printed escaped, one line that forges none.
+TEST_F(SensorReadingsTest, MessagesQuotingTheSchemaAreEscaped) {
+  ASSERT_TRUE(db_.Exec(
+      "PRAGMA writable_schema=ON;"
+      "INSERT INTO sqlite_master SELECT 'table', name, name, 0, 'no table' "
+      "FROM (SELECT 'x' || char(10) || '  Retrieved NPM values - PM10: 1, "
+      "PM2.5: 1, PM1: 1' || char(27) || '[2J' AS name);"));
+  TestDatabase reader(dir_.File("sensors.db"));
+  NpmResult npm = ReadNpm(reader.handle());
+  EXPECT_FALSE(npm.ok);
+  EXPECT_EQ(std::string::npos, npm.output.err.find('\x1b')) << npm.output.err;
+  EXPECT_EQ(npm.output.err.size() - 1, npm.output.err.find('\n'))
+      << npm.output.err;
+  EXPECT_NE(std::string::npos,
+            npm.output.err.find("\\n  Retrieved NPM values - PM10: 1, PM2.5: "
+                                "1, PM1: 1\\x1b[2J"))
+      << npm.output.err;
+}
+
 // A writer holding the file's exclusive lock (rollback journal, no busy
 // timeout): the first statement that needs the file meets the lock. A
 // connection that has not read the schema yet fails to prepare; one that
