@@ -79,10 +79,9 @@ class Font(Closing):
         return Font._wrap(self._lib, ring, self.path)
 
     def close(self) -> None:
-        """Frees the font once no call uses it; closing twice is harmless."""
-        address = self._handle.close()
-        if address:
-            self._lib.delete_font(address)
+        """Frees the font once the calls drawing with it in other threads
+        have ended; closing twice is harmless."""
+        self._handle.close(lambda address: self._lib.delete_font(address))
 
     def __repr__(self) -> str:
         state = " closed" if self.closed else ""

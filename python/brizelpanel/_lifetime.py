@@ -2,24 +2,30 @@
 object's address and closing waits for them, and none can be copied."""
 
 import threading
-from typing import Optional
+from typing import Callable, Dict, Optional
 
 from ._errors import MatrixError
 
 
 class Handle:
     """The address of a library object that calls borrow (`with handle as
-    address:`) and that close() takes back once no call holds it: a call in
-    another thread (which runs without the interpreter's lock) finishes on
-    a live object, and later calls raise MatrixError."""
+    address:`) and that close(free) hands to free once no call holds it: a
+    call in another thread (which runs without the interpreter's lock)
+    finishes on a live object, and later calls raise MatrixError.
 
-    __slots__ = ("_address", "_calls", "_idle", "_what")
+    close() waits for the calls of other threads. A close from within a
+    call of its own thread (a signal handler, a callback) cannot wait for
+    itself: the object is freed when that thread's last call ends."""
+
+    __slots__ = ("_address", "_calls", "_idle", "_what", "_free")
 
     def __init__(self, address: Optional[int], what: str):
         self._address: Optional[int] = address
-        self._calls = 0
-        self._idle = threading.Condition(threading.Lock())
+        self._calls: Dict[int, int] = {}  # Calls in flight, by thread.
+        # Re-entrant: a signal handler may close while its thread is here.
+        self._idle = threading.Condition(threading.RLock())
         self._what = what
+        self._free: Optional[Callable[[], None]] = None
 
     @property
     def closed(self) -> bool:
@@ -29,23 +35,38 @@ class Handle:
         with self._idle:
             if self._address is None:
                 raise MatrixError(f"the {self._what} is closed")
-            self._calls += 1
+            me = threading.get_ident()
+            self._calls[me] = self._calls.get(me, 0) + 1
             return self._address
 
     def __exit__(self, *exc) -> None:
+        free = None
         with self._idle:
-            self._calls -= 1
-            if self._calls == 0:
+            me = threading.get_ident()
+            self._calls[me] -= 1
+            if not self._calls[me]:
+                del self._calls[me]
                 self._idle.notify_all()
+                if not self._calls:
+                    free, self._free = self._free, None
+        if free is not None:
+            free()
 
-    def close(self) -> Optional[int]:
-        """The address, once the calls in flight have ended; None when it
-        was closed before. No call borrows it from then on."""
+    def close(self, free: Callable[[int], None]) -> None:
+        """Hands the address to free once the calls in flight have ended;
+        nothing when it was closed before. No call borrows it from then
+        on."""
         with self._idle:
             address, self._address = self._address, None
-            while self._calls:
+            if address is None:
+                return
+            me = threading.get_ident()
+            while any(thread != me for thread in self._calls):
                 self._idle.wait()
-        return address
+            if self._calls:  # This thread's own calls: the last one frees.
+                self._free = lambda: free(address)
+                return
+        free(address)
 
 
 class NotCopied:

@@ -204,9 +204,9 @@ class Matrix(Drawing, Closing):
         """Clears the panel, stops its refresh and frees the matrix with
         all its frames, once the calls in flight in other threads have
         ended. Closing twice is harmless."""
-        address = self._handle.close()
-        if address is None:
-            return
+        self._handle.close(self._delete)
+
+    def _delete(self, address: int) -> None:
         _open_matrices.discard(self)
         self._lib.led_canvas_clear(self._shown._address)
         self._lib.led_matrix_delete(address)

@@ -99,6 +99,40 @@ def test_font_close_waits_for_text_in_flight(blocking):
         canvas.fill(RED)
 
 
+class ClosingLibrary(RecordingLibrary):
+    """A stand-in whose draw_circle closes the matrix from within, in the
+    drawing thread, as a signal handler run there could."""
+
+    matrix = None
+
+    def __getattr__(self, name):
+        record = super().__getattr__(name)
+        if name != "draw_circle":
+            return record
+
+        def closing(*arguments):
+            record(*arguments)
+            self.matrix.close()
+            self.calls.append("closed")
+        return closing
+
+
+def test_a_close_from_within_a_call_of_its_own_thread_frees_after_it(
+        monkeypatch):
+    library = use_stand_in(monkeypatch, ClosingLibrary())
+    library.matrix = m = brizelpanel.Matrix()
+    done = threading.Thread(target=m.draw_circle, args=(1, 1, 1, RED),
+                            daemon=True)
+    done.start()
+    done.join(10)
+    assert not done.is_alive(), "close() waited for its own thread's call"
+    calls = library.calls
+    assert calls.index("closed") < calls.index("led_matrix_delete")
+    assert m.closed and calls.count("led_matrix_delete") == 1
+    with pytest.raises(brizelpanel.MatrixError, match="the matrix is closed"):
+        m.fill(RED)
+
+
 def made(library):
     m = brizelpanel.Matrix()
     return {"Matrix": m, "Canvas": m.create_offscreen_canvas(),
