@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                    64,
                    0.75f,
                    {{0, 24, 0}, {40, 64, 0}}},
+        RevealCase{"RevealedRowsAreTruncatedNotRounded",  // 32 x 0.8 = 25.6
+                   64,
+                   128,
+                   64,
+                   0.8f,
+                   {{0, 25, 0}, {39, 64, 0}}},
         RevealCase{
             "LastFrameShowsWholePicture", 64, 128, 64, 1.0f, {{0, 64, 0}}},
         RevealCase{"OddHeightLeavesMiddleRowBlack",

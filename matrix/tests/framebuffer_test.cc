@@ -262,6 +262,15 @@ TEST(Framebuffer, SetPixelsWritesARowMajorBlock) {
   f->SetPixels(0, 0, 0, 2, block);
   f->SetPixels(0, 0, 2, -1, block);
   EXPECT_EQ(f.Snapshot(), before);
+  // Clipped at the top and left edges: only the block's last pixel
+  // (magenta) lands, at (0, 0).
+  Frame clipped(16, 32);
+  clipped->SetPixels(-2, -1, 3, 2, block);
+  EXPECT_EQ(clipped.Channel(0, 0, 'R'), 2047);
+  EXPECT_EQ(clipped.Channel(0, 0, 'G'), 0);
+  EXPECT_EQ(clipped.Channel(0, 0, 'B'), 2047);
+  EXPECT_EQ(clipped.Channel(1, 0, 'R'), 0);
+  EXPECT_EQ(clipped.Channel(0, 1, 'R'), 0);
 }
 
 TEST(Framebuffer, FillWritesTheColourOfEveryChainIntoEveryWord) {
