@@ -52,9 +52,12 @@ TEST_P(GpioStoreTest, WritesRepeatPerSlowdown) {
   const std::vector<uint32_t> repeated(c.value ? c.slowdown + 1 : 0, c.value);
   {
     AccessRecorder rec;
+    regs_.gpset()[0] = 0;
     gpio.SetBits(c.value);
     EXPECT_EQ(rec.StoresTo(regs_.gpset()), repeated);
     EXPECT_EQ(rec.StoreCount(), repeated.size());
+    // The register itself holds it: the stores landed, not only their record.
+    EXPECT_EQ(regs_.gpset()[0], c.value);
   }
   {
     AccessRecorder rec;
