@@ -59,8 +59,9 @@ def fresh_picture(path, process, timeout=10.0):
 class Panel:
     """A program that draws and then holds its picture until told to end."""
 
-    def __init__(self, command, picture):
-        env = dict(os.environ, RGB_MATRIX_EMULATOR=f"png={picture}")
+    def __init__(self, command, picture, board="pi3"):
+        env = dict(os.environ,
+                   RGB_MATRIX_EMULATOR=f"board={board},png={picture}")
         self.picture_path = picture
         self.process = subprocess.Popen(
             command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -91,11 +92,13 @@ class Panel:
 
 @pytest.fixture
 def panel(tmp_path):
-    """panel(*command) starts a drawing program on the emulated board."""
+    """panel(*command, board="pi3") starts a drawing program on the emulated
+    board."""
     started = []
 
-    def start(*command):
-        p = Panel(list(command), str(tmp_path / f"panel{len(started)}.png"))
+    def start(*command, board="pi3"):
+        p = Panel(list(command), str(tmp_path / f"panel{len(started)}.png"),
+                  board)
         started.append(p)
         return p
 
@@ -104,18 +107,19 @@ def panel(tmp_path):
         p.kill()
 
 
-def python_panel(panel, drawing, *arguments):
+def python_panel(panel, drawing, *arguments, board="pi3"):
     """A Python child that draws `drawing` of drawings.py on a 128 x 64
     panel."""
     return panel(sys.executable, os.path.join(HERE, "drawings.py"), drawing,
-                 *arguments)
+                 *arguments, board=board)
 
 
 @pytest.fixture
 def draw(panel):
-    """draw(name, *arguments) -> (picture, lines printed) of drawings.name."""
-    def run(name, *arguments):
-        p = python_panel(panel, name, *arguments)
+    """draw(name, *arguments, board="pi3") -> (picture, lines printed) of
+    drawings.name."""
+    def run(name, *arguments, board="pi3"):
+        p = python_panel(panel, name, *arguments, board=board)
         picture = p.picture()
         p.end()
         return picture, p.said

@@ -38,10 +38,12 @@ CASES = [
 ]
 
 
+# The board column: a Pi 1-4 board and the Pi 5 (its RP1 window).
+@pytest.mark.parametrize("board", ["pi3", "pi5"])
 @pytest.mark.parametrize("name,arguments,expected", CASES,
                          ids=[f"{c[0]}-{'-'.join(c[1])}" for c in CASES])
-def test_pixels_on_the_panel(draw, name, arguments, expected):
-    picture, _ = draw(name, *arguments)
+def test_pixels_on_the_panel(draw, name, arguments, expected, board):
+    picture, _ = draw(name, *arguments, board=board)
     assert picture.shape == (H, W, 3)
     lit = lit_pixels(picture)
     if name == "lines":
