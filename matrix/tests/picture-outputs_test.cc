@@ -137,6 +137,31 @@ TEST(EmulatorOutputsTest, WithoutTerminalItSaysSoOnceAndRuns) {
       "directory\\); running without it");
 }
 
+// A start that fails before any panel is attached (options the matrix
+// refuses) leaves no empty picture file; a file that was there stays.
+TEST(EmulatorOutputsTest, PictureFileOfAFailedStartIsNotLeftEmpty) {
+  for (bool was_there : {false, true}) {
+    SCOPED_TRACE(was_there ? "file there before" : "no file before");
+    TempDir dir;
+    const std::string png = dir.path() + "/panel.png";
+    if (was_there) {
+      ASSERT_EQ(system(("touch " + png).c_str()), 0);
+    }
+    EXPECT_EXIT(
+        {
+          setenv("RGB_MATRIX_EMULATOR", ("refresh=0,png=" + png).c_str(), 1);
+          RGBMatrix::Options o = SmallOptions();
+          o.rows = 7;  // Refused after the board has started.
+          RuntimeOptions rt;
+          rt.drop_privileges = 0;
+          const bool board_started = access(png.c_str(), F_OK) == 0;
+          exit(board_started && RGBMatrix::CreateFromOptions(o, rt) == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(access(png.c_str(), F_OK) == 0, was_there);
+  }
+}
+
 // A terminal that stops reading (a pty nobody reads) holds neither the
 // refresh nor the end of the matrix: the pictures it can't take are dropped.
 TEST(EmulatorOutputsTest, TerminalNobodyReadsHoldsNeitherRefreshNorStop) {

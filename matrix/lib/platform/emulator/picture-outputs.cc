@@ -25,12 +25,25 @@ bool PngOutput::Open(const std::string &path, int scale, std::string *error) {
   path_ = path;
   scale_ = scale;
   std::string why;
+  struct stat st;
+  created_ = lstat(path.c_str(), &st) != 0 && errno == ENOENT;
   fd_ = OpenOutputFile(path, /*terminal=*/false, &why);
   if (fd_ < 0) {
     *error = "RGB_MATRIX_EMULATOR: png=" + path + ": " + why;
     return false;
   }
   return true;
+}
+
+void PngOutput::RemoveIfNeverWritten() {
+  if (fd_ < 0 || !created_ || written_) return;
+  // Only the file made here: not one put in its place meanwhile.
+  struct stat mine, there;
+  if (fstat(fd_, &mine) == 0 && lstat(path_.c_str(), &there) == 0 &&
+      mine.st_dev == there.st_dev && mine.st_ino == there.st_ino &&
+      mine.st_size == 0) {
+    unlink(path_.c_str());
+  }
 }
 
 bool PngOutput::Encode(int fd, int width, int height,
@@ -84,6 +97,7 @@ void PngOutput::Write(int width, int height, const std::vector<uint8_t> &rgb) {
         rename(temp.c_str(), path_.c_str()) == 0) {
       close(fd_);
       fd_ = renamed;
+      written_ = true;
       return;
     }
     if (renamed >= 0) close(renamed);
@@ -93,7 +107,7 @@ void PngOutput::Write(int width, int height, const std::vector<uint8_t> &rgb) {
   // file opened earlier in place.
   if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) return;
   const int copy = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (copy >= 0) Encode(copy, width, height, rgb);
+  if (copy >= 0 && Encode(copy, width, height, rgb)) written_ = true;
 }
 
 TerminalPreview::~TerminalPreview() {

@@ -28,6 +28,9 @@ class PngOutput {
   bool is_open() const { return fd_ >= 0; }
   // One picture pixel per LED, or scale x scale; rgb is width x height x 3.
   void Write(int width, int height, const std::vector<uint8_t> &rgb);
+  // A file that Open made and that never got a picture (the start-up failed
+  // before any panel was attached) is not left behind empty.
+  void RemoveIfNeverWritten();
 
  private:
   bool Encode(int fd, int width, int height, const std::vector<uint8_t> &rgb);
@@ -35,6 +38,8 @@ class PngOutput {
   std::string path_;
   int scale_ = 1;
   int fd_ = -1;  // The file as it was last renamed into place.
+  bool created_ = false;  // By Open.
+  bool written_ = false;  // A picture is in it.
 };
 
 // The terminal is written by a thread of its own, non-blocking: a terminal

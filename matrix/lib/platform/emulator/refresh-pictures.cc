@@ -32,7 +32,10 @@ void RefreshPictures::Refreshed(int64_t now, VirtualPanel *panel) {
 }
 
 void RefreshPictures::Final(VirtualPanel *panel) {
-  if (!panel) return;
+  if (!panel) {
+    png_.RemoveIfNeverWritten();
+    return;
+  }
   const std::vector<uint8_t> rgb = panel->Picture();
   png_.Write(panel->width(), panel->height(), rgb);
   terminal_.Draw(panel->width(), panel->height(), rgb);
