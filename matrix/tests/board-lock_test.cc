@@ -120,6 +120,24 @@ TEST(BoardLock, TakesOverFromAThreadThatHasEnded) {
 }
 
 // lock()/unlock() for std::lock_guard, as the board's own code uses it.
+// Each thread's flag goes back when the thread ends: threads that come and
+// go, one after another, need no more flags than the few in use at once.
+TEST(BoardLock, FlagsOfEndedThreadsAreUsedAgain) {
+  BoardLock lock;
+  if (!lock.biased()) GTEST_SKIP() << "the spin lock has no per-thread flags";
+  Guarded g;
+  UseBoard(&lock, &g);  // This thread's flag.
+  const size_t before = BoardLock::FlagsMade();
+  for (int i = 0; i < 200; ++i) {
+    std::thread t([&] { UseBoard(&lock, &g); });
+    t.join();
+  }
+  EXPECT_LE(BoardLock::FlagsMade() - before, 1u);
+  EXPECT_EQ(g.count.load(), 201);
+  UseBoard(&lock, &g);  // Taken back from the last thread's (reused) flag.
+  EXPECT_EQ(g.count.load(), 202);
+}
+
 TEST(BoardLock, GuardsAScopeAsAStandardLock) {
   BoardLock lock;
   long count = 0;

@@ -23,16 +23,56 @@ struct alignas(64) Flag {  // A cache line of its own.
   std::atomic<bool> inside{false};
   Flag *next = nullptr;
 };
+
+struct FreeFlags {
+  std::mutex mutex;
+  Flag *free = nullptr;  // The flags of threads that have ended.
+  size_t made = 0;
+};
+FreeFlags &Flags() {
+  static FreeFlags *const flags = new FreeFlags;  // Lives past exit.
+  return *flags;
+}
+
+// Hands this thread's flag back as the thread ends. A flag asked for after
+// that (an exit handler of the main thread) is the thread's for good.
+struct ThreadFlag {
+  Flag *flag = nullptr;
+  bool ended = false;
+  ~ThreadFlag() {
+    ended = true;
+    BoardLock::ForgetSlot();
+    if (flag == nullptr) return;
+    FreeFlags &flags = Flags();
+    std::lock_guard<std::mutex> l(flags.mutex);
+    flag->next = flags.free;
+    flags.free = flag;
+  }
+};
+thread_local ThreadFlag thread_flag;
 }  // namespace
 
 std::atomic<bool> *BoardLock::NewSlot() {
-  static std::mutex mutex;
-  static Flag *all = nullptr;  // Every thread's flag, never freed.
-  std::lock_guard<std::mutex> l(mutex);
-  Flag *flag = new Flag;
-  flag->next = all;
-  all = flag;
+  FreeFlags &flags = Flags();
+  Flag *flag;
+  {
+    std::lock_guard<std::mutex> l(flags.mutex);
+    flag = flags.free;
+    if (flag) {
+      flags.free = flag->next;
+    } else {
+      flag = new Flag;
+      ++flags.made;
+    }
+  }
+  if (!thread_flag.ended) thread_flag.flag = flag;
   return &flag->inside;
+}
+
+size_t BoardLock::FlagsMade() {
+  FreeFlags &flags = Flags();
+  std::lock_guard<std::mutex> l(flags.mutex);
+  return flags.made;
 }
 
 BoardLock::BoardLock() {

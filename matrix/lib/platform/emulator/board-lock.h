@@ -10,6 +10,8 @@
 
 #include "emulator/emulator-layer.h"
 
+#include <stddef.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -57,14 +59,24 @@ class BoardLock {
     asm volatile("yield");
 #endif
   }
-  // This thread's "inside the board" flag; kept for the process's life, so
-  // that a thread taking over from one that has ended can still read it.
+  // This thread's "inside the board" flag. When the thread ends the flag
+  // goes back for the next new thread (it is never freed, so that a thread
+  // taking over from one that has ended can still read it): the flags are
+  // as many as threads that use the board at once.
   static std::atomic<bool> *Slot() {
-    static thread_local std::atomic<bool> *slot = nullptr;  // No init guard.
-    if (__builtin_expect(slot == nullptr, 0)) slot = NewSlot();
-    return slot;
+    if (__builtin_expect(slot_ == nullptr, 0)) slot_ = NewSlot();
+    return slot_;
   }
   static std::atomic<bool> *NewSlot();
+  static inline thread_local std::atomic<bool> *slot_ = nullptr;  // No guard.
+
+ public:
+  // The flags made so far, for every BoardLock of the process.
+  static size_t FlagsMade();
+  // Called as a thread ends.
+  static void ForgetSlot() { slot_ = nullptr; }
+
+ private:
   void TakeOver(std::atomic<bool> *mine);
 
   bool biased_ = false;
