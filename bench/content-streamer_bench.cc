@@ -12,6 +12,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,78 +88,99 @@ const RecordedStream &Stream(int frames) {
   return frames == kInCacheFrames ? in_cache : out_of_cache;
 }
 
-void StreamReplay(benchmark::State &state, int file_frames, bool judged) {
-  const RecordedStream &stream = Stream(file_frames);
-  stream.playback()->Clear();
-  for (auto _ : state) {
-    FileStreamIO io(stream.Open());
-    StreamReader reader(&io);
-    uint32_t hold;
-    int frames = 0;
-    while (reader.GetNext(stream.playback(), &hold)) ++frames;
-    if (frames != stream.frames()) {
-      state.SkipWithError("replay lost frames");
-      break;
-    }
-    benchmark::DoNotOptimize(hold);
-  }
-  if (!stream.PlayedToTheEnd()) {
-    state.SkipWithError("the last frame played is not the last recorded");
-  }
-  state.SetBytesProcessed(state.iterations() * stream.file_bytes());
-  state.counters[judged ? "target" : "report_ratio"] = judged ? kTargetRatio : 1;
+// One replay of the whole file into the playback frame; false when frames
+// were lost.
+bool ReplayOnce(const RecordedStream &stream) {
+  FileStreamIO io(stream.Open());
+  StreamReader reader(&io);
+  uint32_t hold;
+  int frames = 0;
+  while (reader.GetNext(stream.playback(), &hold)) ++frames;
+  benchmark::DoNotOptimize(hold);
+  return frames == stream.frames();
 }
+
+// A buffer for a frame (header and payload) whose payload starts on a cache
+// line, as the reader's does.
+class FrameBuffer {
+ public:
+  explicit FrameBuffer(size_t record)
+      : block_(static_cast<char *>(aligned_alloc(64, record + 64)), &free) {}
+  char *get() const { return block_.get() + 64 - kHeader; }
+
+ private:
+  std::unique_ptr<char, decltype(&free)> block_;
+};
 
 // Reads the whole file with plain read calls, a frame (header and payload)
-// per call into a buffer whose payload starts on a cache line, as the
-// reader's does; with `payload_copy`, copies each payload there too.
-void ReadRecordedFile(benchmark::State &state, int file_frames,
-                      char *payload_copy) {
-  const RecordedStream &stream = Stream(file_frames);
+// per call into `buffer`; with `payload_copy`, copies each payload there
+// too. False on a short read.
+bool ReadOnce(const RecordedStream &stream, char *buffer, char *payload_copy) {
   const size_t record = stream.record_size();
-  std::unique_ptr<char, decltype(&free)> block(
-      static_cast<char *>(aligned_alloc(64, record + 64)), &free);
-  char *const buffer = block.get() + 64 - kHeader;
-  const size_t payload = record - kHeader;
-  for (auto _ : state) {
-    const int fd = stream.Open();
-    int64_t total = 0;
-    ssize_t n;
-    if (read(fd, buffer, kHeader) == static_cast<ssize_t>(kHeader)) {
-      while ((n = read(fd, buffer, record)) > 0) {
-        total += n;
-        if (payload_copy && n == static_cast<ssize_t>(record)) {
-          memcpy(payload_copy, buffer + kHeader, payload);
-          benchmark::ClobberMemory();
-        }
+  const int fd = stream.Open();
+  int64_t total = 0;
+  ssize_t n;
+  if (read(fd, buffer, kHeader) == static_cast<ssize_t>(kHeader)) {
+    while ((n = read(fd, buffer, record)) > 0) {
+      total += n;
+      if (payload_copy && n == static_cast<ssize_t>(record)) {
+        memcpy(payload_copy, buffer + kHeader, record - kHeader);
+        benchmark::ClobberMemory();
       }
     }
-    close(fd);
-    if (total + static_cast<int64_t>(kHeader) != stream.file_bytes()) {
-      state.SkipWithError("short read");
-      break;
-    }
-    benchmark::DoNotOptimize(buffer);
   }
-  state.SetBytesProcessed(state.iterations() * stream.file_bytes());
+  close(fd);
+  benchmark::DoNotOptimize(buffer);
+  return total + static_cast<int64_t>(kHeader) == stream.file_bytes();
 }
 
-void PlainRead(benchmark::State &state, int file_frames) {
-  ReadRecordedFile(state, file_frames, nullptr);
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
 }
 
-// The floor: the same reads, and one copy of each payload out of the read
-// buffer into the playback frame's own bytes.
-void ReadThenCopy(benchmark::State &state, int file_frames) {
+// Replay against its baseline in pairs: each iteration runs both, in turns
+// first, so that a shift of the neighbours' load on memory (the larger
+// file streams from it) hits both alike. The ratio is of their summed
+// times. The baseline: the reads and, with `copy`, one copy of each payload
+// into the playback frame's own bytes (the floor); else plain read().
+void StreamReplay(benchmark::State &state, int file_frames, bool copy) {
   const RecordedStream &stream = Stream(file_frames);
-  stream.playback()->Clear();
+  FrameBuffer buffer(stream.record_size());
   const char *frame;
   size_t len;
   stream.playback()->Serialize(&frame, &len);
-  ReadRecordedFile(state, file_frames, const_cast<char *>(frame));
-  if (!stream.PlayedToTheEnd()) {
-    state.SkipWithError("the frame holds no copy of the last recorded one");
+  char *const payload_copy = copy ? const_cast<char *>(frame) : nullptr;
+  double replay = 0, baseline = 0;
+  bool whole = true;
+  int pair = 0;
+  for (auto _ : state) {
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side + pair) % 2 == 0) {
+        whole &= ReplayOnce(stream);
+        replay += Seconds(std::chrono::steady_clock::now() - start);
+      } else {
+        whole &= ReadOnce(stream, buffer.get(), payload_copy);
+        baseline += Seconds(std::chrono::steady_clock::now() - start);
+      }
+    }
+    ++pair;
   }
+  // Each side alone must leave the last recorded frame shown.
+  stream.playback()->Clear();
+  whole &= ReplayOnce(stream) && stream.PlayedToTheEnd();
+  if (copy) {
+    stream.playback()->Clear();
+    whole &= ReadOnce(stream, buffer.get(), payload_copy) &&
+             stream.PlayedToTheEnd();
+  }
+  if (!whole || baseline <= 0) {
+    state.SkipWithError("a side lost frames or did not show the last one");
+    return;
+  }
+  state.SetBytesProcessed(state.iterations() * 2 * stream.file_bytes());
+  state.counters["paired_ratio"] = replay / baseline;
+  state.counters[copy ? "target" : "report_ratio"] = copy ? kTargetRatio : 1;
 }
 
 }  // namespace
@@ -176,12 +198,8 @@ int main(int argc, char **argv) {
   for (const auto &f : files) {
     const std::string name = std::string("BM_") + f.name;
     benchmark::RegisterBenchmark(name.c_str(), StreamReplay, f.frames, true);
-    benchmark::RegisterBenchmark((name + "_Baseline").c_str(), ReadThenCopy,
-                                 f.frames);
     benchmark::RegisterBenchmark((name + "ToRead").c_str(), StreamReplay,
                                  f.frames, false);
-    benchmark::RegisterBenchmark((name + "ToRead_Baseline").c_str(), PlainRead,
-                                 f.frames);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
