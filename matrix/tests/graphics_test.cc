@@ -141,6 +141,15 @@ TEST_F(TextTest, VerticalTextStepsByFontHeight) {
   EXPECT_EQ(22, VerticalDrawText(&canvas_, font_, 3, 4, kRed, nullptr,
                                  "A\xc2\xb5", 2));
   EXPECT_EQ(Positions({{3, 3}, {3, 14}}), canvas_.Positions());
+  // With a background, each glyph's box around its pixel gets it (the five
+  // other pixels of its 6 x 1 box), as in horizontal text.
+  canvas_.calls.clear();
+  const Color background(0, 0, 9);
+  EXPECT_EQ(18, VerticalDrawText(&canvas_, font_, 3, 4, kRed, &background,
+                                 "AB", 0));
+  EXPECT_EQ(Positions({{4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3},
+                       {4, 12}, {5, 12}, {6, 12}, {7, 12}, {8, 12}}),
+            canvas_.PositionsOf(0, 0, 9));
 }
 
 TEST(SetImage, ClipsOnAllSides) {
