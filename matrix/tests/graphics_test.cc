@@ -331,6 +331,13 @@ TEST(DrawLine, StepsAlongTheLongerAxisIncludingBothEnds) {
       {1, 3, 1, 0, {{1, 0}, {1, 1}, {1, 2}, {1, 3}}},
       {0, 3, 3, 2, {{0, 3}, {1, 3}, {2, 2}, {3, 2}}},
       {-2, 1, 1, -1, {{-2, 1}, {-1, 0}, {0, 0}, {1, -1}}},
+      // A gradient of +-1/6 is 10922 (truncated toward zero) in 16-bit
+      // fixed point, so at the middle the exact 0.5 + 3/6 = 1 is just
+      // missed: the step comes one pixel later on both sides of zero.
+      {0, 5, 6, 6, {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 6}, {5, 6}, {6, 6}}},
+      {0, 5, 6, 4, {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 4}, {5, 4}, {6, 4}}},
+      {5, 0, 6, 6, {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 4}, {6, 5}, {6, 6}}},
+      {5, 0, 4, 6, {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {4, 4}, {4, 5}, {4, 6}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message()
