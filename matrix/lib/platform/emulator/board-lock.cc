@@ -36,11 +36,11 @@ FreeFlags &Flags() {
 
 // Hands this thread's flag back as the thread ends. A flag asked for after
 // that (an exit handler of the main thread) is the thread's for good.
+thread_local bool thread_ended = false;  // Trivial: readable after the end.
 struct ThreadFlag {
   Flag *flag = nullptr;
-  bool ended = false;
   ~ThreadFlag() {
-    ended = true;
+    thread_ended = true;
     BoardLock::ForgetSlot();
     if (flag == nullptr) return;
     FreeFlags &flags = Flags();
@@ -65,7 +65,7 @@ std::atomic<bool> *BoardLock::NewSlot() {
       ++flags.made;
     }
   }
-  if (!thread_flag.ended) thread_flag.flag = flag;
+  if (!thread_ended) thread_flag.flag = flag;
   return &flag->inside;
 }
 
