@@ -204,6 +204,48 @@ TEST(EmulatorOutputsTest, TerminalThatCantBeWrittenIsReportedAndThePanelRuns) {
       "the preview stops, the panel runs on");
 }
 
+// A matrix that gives up root for daemon leaves nothing behind: its private
+// root is removed at exit (it became daemon's), and no picture file made
+// while the user changed stays beside the picture in a folder only root may
+// write (the first picture comes with the first refresh, as the drop does).
+TEST(EmulatorOutputsTest, DroppingRootLeavesNoFilesBehind) {
+  if (geteuid() != 0 || getpwnam("daemon") == nullptr)
+    GTEST_SKIP() << "needs root and the user daemon";
+  TempDir pictures, tmp;
+  ASSERT_EQ(chmod(pictures.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tmp.path().c_str(), 01777), 0);  // Shared, as /tmp is.
+  const std::string png = pictures.path() + "/panel.png";
+  for (int run = 0; run < 15; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EXIT(
+        {
+          setenv("TMPDIR", tmp.path().c_str(), 1);
+          if (!internal::emulator::StartBoard("refresh=1000,png=" + png)) exit(2);
+          RuntimeOptions rt;
+          rt.drop_privileges = 1;
+          rt.daemon = 0;
+          RGBMatrix *matrix = RGBMatrix::CreateFromOptions(SmallOptions(), rt);
+          if (matrix == nullptr || geteuid() == 0) exit(3);
+          DrawHalves(matrix);
+          const bool shown = WaitRefreshes(3);
+          delete matrix;
+          exit(shown ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::set<std::string> names;
+    for (const std::string &dir : {pictures.path(), tmp.path()}) {
+      DIR *d = opendir(dir.c_str());
+      ASSERT_NE(d, nullptr);
+      while (dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.insert(name);
+      }
+      closedir(d);
+    }
+    EXPECT_EQ(names, std::set<std::string>{"panel.png"});
+  }
+}
+
 // Output files are opened before privileges are dropped: the picture keeps
 // coming from a folder the user "daemon" may not write.
 TEST(EmulatorOutputsTest, PictureKeepsComingAfterPrivilegesAreDropped) {

@@ -8,6 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform.h"
+
 namespace rgb_matrix {
 namespace internal {
 
@@ -74,6 +76,11 @@ bool DropPrivileges(const char *user, const char *group) {
       !ResolveId(user, "user", user_by_name, &uid)) {
     return false;
   }
+  // The platform takes part in the change (its files for the new user).
+  struct Change {
+    Change(uid_t u, gid_t g) { ThePlatform().GivingUpRoot(u, g); }
+    ~Change() { ThePlatform().GaveUpRoot(); }
+  } change(uid, gid);
   // Root's supplementary groups would otherwise stay with the process.
   if (setgroups(1, &gid) != 0) return Failed("setgroups", "group", group, gid);
   if (setresgid(gid, gid, gid) != 0)

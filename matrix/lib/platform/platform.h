@@ -59,7 +59,10 @@
 //   matrix at start-up, before the pins are set up.
 // - EndOfRefresh: called by the refresh thread after each refresh (the
 //   frame output, the swap point and the read of the input pins).
-// MonotonicNanos and the last four have the bodies of a real board: the
+// - GivingUpRoot, GaveUpRoot: around the drop of root to a user and group,
+//   from the thread that drops it (the emulated board hands its private
+//   root to that user, and writes no picture file while the user changes).
+// MonotonicNanos and the last six have the bodies of a real board: the
 // system's clock, no observer, the machine's own root, nothing to do.
 //
 // Two families: the Raspberry Pi 1-4 (pi/pi-family.cc) and the Raspberry
@@ -129,6 +132,8 @@ class Platform {
                              int /*columns*/, int /*parallel*/,
                              int /*row_address_type*/) {}
   virtual void EndOfRefresh() {}
+  virtual void GivingUpRoot(uid_t /*uid*/, gid_t /*gid*/) {}
+  virtual void GaveUpRoot() {}
 };
 
 // The platform in use. Until ChoosePlatform, the one it would choose now.

@@ -88,6 +88,9 @@ class EmulatedPeripherals {
   void CompleteLastRefresh();
   // At exit: the last picture and the end of the trace.
   void Finish();
+  // While held, no picture is written (the user of the process changes).
+  void HoldPictures() { after_refresh_mutex_.lock(); }
+  void ReleasePictures() { after_refresh_mutex_.unlock(); }
 
  private:
   enum Block { kGpio, kTimer, kPwm, kClock, kBlocks };

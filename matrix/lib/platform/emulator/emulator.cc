@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -49,6 +50,21 @@ Process &State() {
 
 EmulatedPeripherals *Board() {
   return g_running_board.load(std::memory_order_acquire);
+}
+
+// Every entry of the tree becomes the user's; links are changed as links.
+void HandOver(const std::string &root, uid_t uid, gid_t gid) {
+  static uid_t to_uid;
+  static gid_t to_gid;
+  to_uid = uid;
+  to_gid = gid;
+  nftw(root.c_str(),
+       [](const char *path, const struct stat *, int, struct FTW *) {
+         if (lchown(path, to_uid, to_gid) != 0) {
+         }
+         return 0;
+       },
+       16, FTW_PHYS);
 }
 
 void AtExit() {
@@ -232,6 +248,20 @@ class EmulatedBoardPlatform : public Platform {
   // refresh; pictures and pacing follow.
   void EndOfRefresh() override {
     if (EmulatedPeripherals *b = Board()) b->EndRefresh();
+  }
+
+  // A picture file written meanwhile would be made as root and renamed as
+  // the user (who may not, and could not remove it either); the private
+  // root becomes the user's, who removes it at exit.
+  void GivingUpRoot(uid_t uid, gid_t gid) override {
+    EmulatedPeripherals *b = Board();
+    if (!b) return;
+    b->HoldPictures();
+    Process &p = State();
+    if (p.own_root && p.root_owner == getpid()) HandOver(p.root, uid, gid);
+  }
+  void GaveUpRoot() override {
+    if (EmulatedPeripherals *b = Board()) b->ReleasePictures();
   }
 };
 }  // namespace
