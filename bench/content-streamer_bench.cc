@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "testing/in-memory-matrix.h"
 #include "content-streamer.h"
 #include "led-matrix.h"
+#include "testing/in-memory-matrix.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::InMemoryMatrix;
 
 constexpr int kInCacheFrames = 16;
 constexpr int kOutOfCacheFrames = 640;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "panel-picture.h"
+#include "testing/panel-picture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(DashboardLayout, FourQuadrants) {
 // With small baseline 7 and large baseline 14: labels on 6, values on
 // 6 + 14 + 1 = 21, status words on 6 + 21 + 4 = 31.
 TEST(DashboardLayout, RowsFromTheStationFonts) {
-  station_testing::BuildFonts fonts;
+  testing_support::BuildFonts fonts;
   ASSERT_TRUE(fonts.Load());
   ASSERT_EQ(7, fonts.small.baseline());
   ASSERT_EQ(14, fonts.large.baseline());
@@ -50,7 +50,7 @@ TEST(DashboardLayout, RowsFromTheStationFonts) {
 // Other fonts move the rows: the large font (baseline 14) as the small one
 // and the small (7) as the large give 13, 7 + 13 + 1 = 21, 13 + 21 + 4 = 38.
 TEST(DashboardLayout, RowsFollowTheFonts) {
-  station_testing::BuildFonts fonts;
+  testing_support::BuildFonts fonts;
   ASSERT_TRUE(fonts.Load());
   const station::DashboardRows rows =
       station::LayoutRows(fonts.large, fonts.small);

@@ -54,7 +54,7 @@ std::string Led(int x, int y) {
   } while (0)
 
 TEST(MatrixFramesTest, PaintedOffThePanelShownWholeDarkAfterClear) {
-  rgb_matrix::testing::OnOwnBoard("", [](rgb_matrix::testing::TestBoard &) {
+  testing_support::OnOwnBoard("", [](testing_support::TestBoard &) {
     rgb_matrix::RGBMatrix::Options options;  // 32 x 32
     rgb_matrix::RuntimeOptions runtime;
     runtime.drop_privileges = 0;  // The test process keeps its user.

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "memory-canvas.h"
+#include "testing/memory-canvas.h"
 
 namespace station {
 namespace {
 
-using station_testing::MemoryCanvas;
-using station_testing::Rgb;
+using testing_support::MemoryCanvas;
+using testing_support::Rgb;
 
 // Columns x0..x1-1 of rows y0..y1-1, on a 6 x 4 canvas; the rest stays dark.
 TEST(FillRect, FillsTheColumnsAndRowsUpToTheEnds) {

@@ -13,15 +13,15 @@
 #include <string>
 #include <thread>
 
-#include "test-database.h"
+#include "testing/test-database.h"
 
 namespace {
 
 using station::Statement;
 using station::StationConnection;
-using station_testing::CaptureConsole;
-using station_testing::ScratchDatabase;
-using station_testing::TempDir;
+using testing_support::CaptureConsole;
+using testing_support::ScratchDatabase;
+using testing_support::TempDir;
 
 // No statement of the connection is left unfinalized.
 bool AllFinalized(sqlite3 *db) {
@@ -33,9 +33,9 @@ bool AllFinalized(sqlite3 *db) {
 std::string DatabaseWithCo2(const TempDir &dir, const std::string &name,
                             double co2) {
   const std::string path = dir.File(name);
-  station_testing::TestDatabase db(path);
+  testing_support::TestDatabase db(path);
   db.Exec(std::string(station::kStationSchema) +
-          station_testing::InsertCo2(co2));
+          testing_support::InsertCo2(co2));
   return path;
 }
 
@@ -100,7 +100,7 @@ TEST(Statement, ThatDoesNotPrepareYieldsNoRow) {
 
 TEST(Statement, OnABusyDatabaseYieldsNoRow) {
   ScratchDatabase db("INSERT INTO data_CO2 (CO2) VALUES (415);");
-  station_testing::TestDatabase writer(
+  testing_support::TestDatabase writer(
       sqlite3_db_filename(db.handle(), "main"));
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   Statement newest(db.handle(), "SELECT CO2 FROM data_CO2");
@@ -227,7 +227,7 @@ TEST(StationConnection, WaitsForTheWritersLockUpToATenthOfTheCycle) {
   const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
   StationConnection reader(path, 5);  // 500 ms
   ASSERT_TRUE(reader.Open());
-  station_testing::TestDatabase writer(path);
+  testing_support::TestDatabase writer(path);
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -248,7 +248,7 @@ TEST(StationConnection, WaitsForTheWritersLockUpToATenthOfTheCycle) {
 TEST(StationConnection, GivesUpOnAHeldLockAfterATenthOfTheCycle) {
   TempDir dir;
   const std::string path = DatabaseWithCo2(dir, "sensors.db", 415);
-  station_testing::TestDatabase writer(path);
+  testing_support::TestDatabase writer(path);
   for (int cycle_seconds : {2, 10}) {
     SCOPED_TRACE(testing::Message() << "cycle " << cycle_seconds << " s");
     StationConnection reader(path, cycle_seconds);
@@ -272,7 +272,7 @@ TEST(StationConnection, GivesUpOnAHeldLockAfterATenthOfTheCycle) {
 TEST(StationConnection, RefusesValuesBeyondTheLengthBound) {
   TempDir dir;
   const std::string path = dir.File("sensors.db");
-  station_testing::TestDatabase(path).Exec(
+  testing_support::TestDatabase(path).Exec(
       std::string(station::kStationSchema) +
       "INSERT INTO config_table VALUES ('at', printf('%.*c', " +
       std::to_string(station::kMaxValueBytes) +
@@ -396,7 +396,7 @@ TEST(StationConnection, FollowsADatabaseReplacedUnderIt) {
     StationConnection reader(path, 5);
     ASSERT_TRUE(reader.Open());
     EXPECT_FALSE(reader.Replaced());
-    station_testing::TestDatabase(path).Exec(station_testing::InsertCo2(416));
+    testing_support::TestDatabase(path).Exec(testing_support::InsertCo2(416));
     EXPECT_FALSE(reader.Replaced()) << "written to is not replaced";
 
     c.replace(path, dir);
@@ -426,21 +426,21 @@ TEST(StationConnection, FollowsADatabaseReplacedUnderIt) {
 TEST(StationConnection, ClosingTheReplacedFileLeavesTheNewFilesJournalAlone) {
   TempDir dir;
   const std::string path = dir.File("sensors.db");
-  station_testing::TestDatabase(path).Exec(
+  testing_support::TestDatabase(path).Exec(
       std::string("PRAGMA journal_mode=WAL;") + station::kStationSchema +
-      station_testing::InsertCo2(415));
+      testing_support::InsertCo2(415));
   StationConnection reader(path, 5);
   ASSERT_TRUE(reader.Open());
   EXPECT_EQ(415, NewestCo2(reader.get()));
 
   const std::string other = dir.File("other.db");
-  station_testing::TestDatabase(other).Exec(
+  testing_support::TestDatabase(other).Exec(
       std::string("PRAGMA journal_mode=WAL;") + station::kStationSchema +
-      station_testing::InsertCo2(900));
+      testing_support::InsertCo2(900));
   ASSERT_EQ(0, rename(other.c_str(), path.c_str()));
   // The station's writer keeps its connection: 901 stays in the -wal.
-  station_testing::TestDatabase writer(path);
-  writer.Exec(station_testing::InsertCo2(901));
+  testing_support::TestDatabase writer(path);
+  writer.Exec(testing_support::InsertCo2(901));
 
   ASSERT_TRUE(reader.Replaced());
   ASSERT_TRUE(reader.Reopen());

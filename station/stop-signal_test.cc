@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "temp-dir.h"
+#include "testing/temp-dir.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ ChildEnd RunChild(int signal_number, Body body) {
 // makes it fail with EINTR instead of resuming it, so the program's loop
 // sees the stop; SIGHUP counts as a stop like SIGINT and SIGTERM.
 TEST(StopSignals, EndABlockedOpen) {
-  station_testing::TempDir dir;
+  testing_support::TempDir dir;
   const std::string fifo = dir.File("input_NPM.txt");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {

@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "graphics.h"
-#include "memory-canvas.h"
-#include "panel-picture.h"
-#include "program-checks.h"
-#include "program-run.h"
 #include "station-database.h"
-#include "test-database.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/program-checks.h"
+#include "testing/program-run.h"
+#include "testing/test-database.h"
 
 namespace air_display {
 namespace {
 
-using station_testing::EmulatedStation;
-using station_testing::MemoryCanvas;
-using station_testing::ProgramRun;
+using testing_support::EmulatedStation;
+using testing_support::MemoryCanvas;
+using testing_support::ProgramRun;
 
 // The build tree holds matrix/fonts/: the expected pictures use its fonts.
 const int kStationRootSet =
@@ -52,7 +52,7 @@ const Shown kNothing = {"", "", kGreen};
 // the status words on 31, the bottom band 33 rows lower; the columns start
 // at x 0 and 64. The panel has one PWM bit: only full channels light.
 MemoryCanvas ExpectedPanel(const Shown (&shown)[4]) {
-  station_testing::BuildFonts fonts;
+  testing_support::BuildFonts fonts;
   EXPECT_TRUE(fonts.Load());
   const rgb_matrix::Color cyan(0, 255, 255), white(255, 255, 255);
   const struct {
@@ -72,7 +72,7 @@ MemoryCanvas ExpectedPanel(const Shown (&shown)[4]) {
     rgb_matrix::DrawText(&drawn, fonts.small, x, 31 + band, shown[i].color,
                          nullptr, shown[i].status, 0);
   }
-  return station_testing::OnOnePwmBit(drawn);
+  return testing_support::OnOnePwmBit(drawn);
 }
 
 // How the panel differs from `expected` once the cycle just logged is on it:
@@ -83,10 +83,10 @@ std::string PanelAfterTheCycle(const EmulatedStation &station,
                                const MemoryCanvas &expected) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   MemoryCanvas panel(0, 0);
-  if (!station_testing::ReadPanelPicture(station.png(), &panel)) {
+  if (!testing_support::ReadPanelPicture(station.png(), &panel)) {
     return "no panel picture";
   }
-  return station_testing::CompareWithPanel(expected, panel);
+  return testing_support::CompareWithPanel(expected, panel);
 }
 
 std::string StationDatabase(const EmulatedStation &station) {
@@ -96,11 +96,11 @@ std::string StationDatabase(const EmulatedStation &station) {
 
 // Rows that average to the values: six equal rows each.
 void AddMeasurements(const std::string &db_path, const Values &v) {
-  station_testing::TestDatabase db(db_path);
+  testing_support::TestDatabase db(db_path);
   for (int i = 0; i < 6; ++i) {
-    db.Exec(station_testing::InsertNpm(v.pm1, v.pm25, v.pm10));
+    db.Exec(testing_support::InsertNpm(v.pm1, v.pm25, v.pm10));
   }
-  db.Exec(station_testing::InsertCo2(v.co2));
+  db.Exec(testing_support::InsertCo2(v.co2));
 }
 
 const char kTime[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
@@ -125,7 +125,7 @@ class AirDisplayProgramTest : public testing::Test {
   // The program on a station database holding `v`, its first cycle done.
   std::unique_ptr<ProgramRun> StartOn(const Values &v, std::string *db_path) {
     *db_path = StationDatabase(station_);
-    station_testing::TestDatabase(*db_path).Exec(station::kStationSchema);
+    testing_support::TestDatabase(*db_path).Exec(station::kStationSchema);
     AddMeasurements(*db_path, v);
     auto run = Start();
     EXPECT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
@@ -140,7 +140,7 @@ class AirDisplayProgramTest : public testing::Test {
                                          const std::string &db_path,
                                          const std::string &notice) {
     const std::string fresh = station_.root() + "/sqlite/fresh.db";
-    station_testing::TestDatabase(fresh).Exec(station::kStationSchema);
+    testing_support::TestDatabase(fresh).Exec(station::kStationSchema);
     AddMeasurements(fresh, {4, 55, 5, 700});
     ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
     ASSERT_TRUE(run->WaitForStdout(
@@ -148,19 +148,19 @@ class AirDisplayProgramTest : public testing::Test {
         << run->Stdout() << run->Stderr();
     std::string why;
     EXPECT_TRUE(
-        station_testing::WaitForPanel(station_.png(),
+        testing_support::WaitForPanel(station_.png(),
                                       ExpectedPanel({{"4.0", "BON", kGreen},
                                                      {"55.0", "MAUVAIS", kRed},
                                                      {"5.0", "BON", kGreen},
                                                      {"700", "BON", kGreen}}),
                                       5000, &why))
         << why;
-    station_testing::ExpectCleanStopOnSigterm(run, station_.png());
+    testing_support::ExpectCleanStopOnSigterm(run, station_.png());
     EXPECT_TRUE(std::regex_search(
         run->Stdout(),
         std::regex(
             Lines({"T - Update cycle #2 started",
-                   "T - " + notice + station_testing::RegexEscaped(db_path),
+                   "T - " + notice + testing_support::RegexEscaped(db_path),
                    "T - Querying NPM data from database\\.\\.\\."}))))
         << run->Stdout();
   }
@@ -172,26 +172,26 @@ class AirDisplayProgramTest : public testing::Test {
 TEST_F(AirDisplayProgramTest, SighupStopsLikeSigterm) {
   std::string db_path;
   auto run = StartOn({12.5f, 25, 8, 900}, &db_path);
-  station_testing::ExpectCleanStop(run.get(), station_.png(), SIGHUP);
+  testing_support::ExpectCleanStop(run.get(), station_.png(), SIGHUP);
   EXPECT_NE(std::string::npos, run->Stdout().find(" - Program terminated"));
 }
 
 // Lines to a stdout that nobody reads are lost; the program goes on.
 TEST_F(AirDisplayProgramTest, ClosedStdoutDoesNotEndIt) {
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  testing_support::TestDatabase(db_path).Exec(station::kStationSchema);
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
   auto run = station_.Start(AIR_DISPLAY_BINARY, {}, "panel=fm6126a",
-                            station_testing::kStdoutClosed);
-  station_testing::ExpectRunsWithClosedStdout(run.get(), station_.png());
+                            testing_support::kStdoutClosed);
+  testing_support::ExpectRunsWithClosedStdout(run.get(), station_.png());
 }
 
 TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(station_);
   {
-    station_testing::TestDatabase db(db_path);
+    testing_support::TestDatabase db(db_path);
     db.Exec(station::kStationSchema);
-    db.Exec(station_testing::InsertNpm(99, 99, 99));  // Older than six rows.
+    db.Exec(testing_support::InsertNpm(99, 99, 99));  // Older than six rows.
   }
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
   auto run = Start();
@@ -199,7 +199,7 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
       << run->Stdout() << run->Stderr();
 
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station_.png(),
       ExpectedPanel({{"12.5", "BON", kGreen},
                      {"25.0", "DEGRADE", kOrange},
@@ -209,7 +209,7 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
       << why;
   // PM2.5 25.0 is an orange "DEGRADE", which one PWM bit shows red.
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(testing_support::ReadPanelPicture(station_.png(), &panel));
   int red = 0;
   for (int x = 64; x < 128; ++x) {
     for (int y = 24; y < 33; ++y) {
@@ -222,14 +222,14 @@ TEST_F(AirDisplayProgramTest, ShowsTheReadingsAndStopsOnSigterm) {
   }
   EXPECT_GT(red, 30);
 
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_TRUE(std::regex_match(
       run->Stdout(),
       std::regex(Lines({
           "===== Starting Brizel Display Program =====",
           "T - Program started",
           "T - Opening SQLite database at " +
-              station_testing::RegexEscaped(db_path),
+              testing_support::RegexEscaped(db_path),
           "====== DATABASE TABLES ======",
           "Table: data_NPM",
           "Table: data_CO2",
@@ -279,7 +279,7 @@ TEST_P(AirDisplayLivePictureTest, IsThePanelsPicture) {
   setenv("BRIZEL_LIVE_PICTURE", live.c_str(), 1);
   setenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS", "200", 1);
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  testing_support::TestDatabase(db_path).Exec(station::kStationSchema);
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
   auto run = Start(std::string("board=") + GetParam() + ",panel=fm6126a");
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
@@ -287,20 +287,20 @@ TEST_P(AirDisplayLivePictureTest, IsThePanelsPicture) {
   unsetenv("BRIZEL_LIVE_PICTURE");
   unsetenv("BRIZEL_LIVE_PICTURE_INTERVAL_MS");
   std::string why = "no pictures";
-  const bool same = station_testing::WaitUntil(
+  const bool same = testing_support::WaitUntil(
       [&]() {
         MemoryCanvas panel(0, 0), published(0, 0);
-        if (!station_testing::ReadPanelPicture(station_.png(), &panel) ||
-            !station_testing::ReadPanelPicture(live, &published)) {
+        if (!testing_support::ReadPanelPicture(station_.png(), &panel) ||
+            !testing_support::ReadPanelPicture(live, &published)) {
           return false;
         }
-        why = station_testing::ComparePictures(panel, published);
+        why = testing_support::ComparePictures(panel, published);
         return why.empty() && panel.width() == 128 && panel.height() == 64;
       },
       5000);
   EXPECT_TRUE(same) << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
-  const std::string status = station_testing::ReadFile(web + "/panel.json");
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  const std::string status = testing_support::ReadFile(web + "/panel.json");
   EXPECT_NE(status.find("\"running\": false"), std::string::npos) << status;
 }
 INSTANTIATE_TEST_SUITE_P(Boards, AirDisplayLivePictureTest,
@@ -312,7 +312,7 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
   auto run = StartOn({40, 5, 5, 1600}, &db_path);
   // PM10 40.0 DEGRADE becomes 4.0 BON; CO2 keeps "AERER VITE" at 1700.
   AddMeasurements(db_path, {4, 5, 5, 1700});
-  ASSERT_TRUE(station_testing::WaitUntil(
+  ASSERT_TRUE(testing_support::WaitUntil(
       [&] {
         const std::string out = run->Stdout();
         const size_t second = out.find("Update cycle #2");
@@ -322,7 +322,7 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
       20000))
       << run->Stdout();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station_.png(),
       ExpectedPanel({{"4.0", "BON", kGreen},
                      {"5.0", "BON", kGreen},
@@ -330,7 +330,7 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
                      {"1700", "AERER VITE", kRed}}),
       5000, &why))
       << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   const std::string out = run->Stdout();
   const std::string second = out.substr(out.find("Update cycle #2"));
   EXPECT_TRUE(std::regex_search(
@@ -347,7 +347,7 @@ TEST_F(AirDisplayProgramTest, SecondCycleRepaintsOnlyWhatChanged) {
 // The sleep between two cycles lasts ten seconds.
 TEST_F(AirDisplayProgramTest, NextCycleComesTenSecondsAfterTheLast) {
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  testing_support::TestDatabase(db_path).Exec(station::kStationSchema);
   AddMeasurements(db_path, {4, 5, 5, 400});
   auto run = Start();
   const std::vector<long> at = run->MsUntilStdout(
@@ -356,7 +356,7 @@ TEST_F(AirDisplayProgramTest, NextCycleComesTenSecondsAfterTheLast) {
   ASSERT_GE(at[1], 0) << run->Stdout();
   EXPECT_GE(at[1] - at[0], 9500);
   EXPECT_LE(at[1] - at[0], 13000);
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 // Something at the path that cannot be opened (here a directory) is no
@@ -370,7 +370,7 @@ TEST_F(AirDisplayProgramTest, DatabaseThatCannotBeOpenedEndsTheStart) {
             run->Stderr());
   EXPECT_TRUE(std::regex_search(
       run->Stdout(), std::regex("- Opening SQLite database at " +
-                                station_testing::RegexEscaped(
+                                testing_support::RegexEscaped(
                                     station_.root() + "/sqlite/sensors.db") +
                                 "\n$")))
       << run->Stdout();
@@ -395,14 +395,14 @@ TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {
 // screen shows no values (no 0 with a green "BON": nothing was measured).
 TEST_F(AirDisplayProgramTest, DatabaseWithoutTablesShowsNoValues) {
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase{db_path};  // An empty file.
+  testing_support::TestDatabase{db_path};  // An empty file.
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stderr();
   EXPECT_EQ("", PanelAfterTheCycle(
                     station_,
                     ExpectedPanel({kNothing, kNothing, kNothing, kNothing})));
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_NE(std::string::npos,
             run->Stdout().find("====== DATABASE TABLES ======\n"
                                "============================\n"));
@@ -445,14 +445,14 @@ TEST_F(AirDisplayProgramTest,
 // ten seconds.
 TEST_F(AirDisplayProgramTest, StartedUnderTheWritersLockShowsNoValuesTillRead) {
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase(db_path).Exec(station::kStationSchema);
+  testing_support::TestDatabase(db_path).Exec(station::kStationSchema);
   AddMeasurements(db_path, {12.5f, 25, 8, 900});
   const Shown read[4] = {{"12.5", "BON", kGreen},
                          {"25.0", "DEGRADE", kOrange},
                          {"8.0", "BON", kGreen},
                          {"900", "AERER SVP", kOrange}};
   // Rollback-journal mode: the writer's exclusive lock keeps readers out.
-  station_testing::TestDatabase writer(db_path);
+  testing_support::TestDatabase writer(db_path);
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
@@ -464,11 +464,11 @@ TEST_F(AirDisplayProgramTest, StartedUnderTheWritersLockShowsNoValuesTillRead) {
   ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value from data_CO2", 20000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(station_.png(), ExpectedPanel(read),
+  EXPECT_TRUE(testing_support::WaitForPanel(station_.png(), ExpectedPanel(read),
                                             5000, &why))
       << why;
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
-  ASSERT_TRUE(station_testing::WaitUntil(
+  ASSERT_TRUE(testing_support::WaitUntil(
       [&] {
         const std::string out = run->Stdout();
         const size_t third = out.find("Update cycle #3");
@@ -479,7 +479,7 @@ TEST_F(AirDisplayProgramTest, StartedUnderTheWritersLockShowsNoValuesTillRead) {
       << run->Stdout();
   EXPECT_EQ("", PanelAfterTheCycle(station_, ExpectedPanel(read)));
   ASSERT_TRUE(writer.Exec("COMMIT;"));
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 // A table's name is the database writer's: printed escaped, it cannot forge
@@ -506,7 +506,7 @@ TEST_F(AirDisplayProgramTest, TableNamesArePrintedEscaped) {
 // query without end would hold the program in its first cycle for good.
 TEST_F(AirDisplayProgramTest, ReadsNoViewInPlaceOfATable) {
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase(db_path).Exec(
+  testing_support::TestDatabase(db_path).Exec(
       "CREATE VIEW data_NPM AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
       "SELECT x + 1 FROM c) SELECT x AS PM10, x AS PM25, x AS PM1 FROM c "
       "ORDER BY x;"
@@ -515,7 +515,7 @@ TEST_F(AirDisplayProgramTest, ReadsNoViewInPlaceOfATable) {
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(
       "Error: data_NPM table does not exist\n"
       "  Error preparing CO2 query: data_CO2 is not a table\n"

@@ -10,26 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "font-root.h"
 #include "graphics.h"
-#include "memory-canvas.h"
-#include "recording-frames.h"
 #include "screen-style.h"
 #include "station-rating.h"
-#include "test-database.h"
+#include "testing/font-root.h"
+#include "testing/memory-canvas.h"
+#include "testing/recording-frames.h"
+#include "testing/test-database.h"
 
 namespace air_display {
 namespace {
 
-using station_testing::CaptureConsole;
-using station_testing::ConsoleOutput;
-using station_testing::MemoryCanvas;
-using station_testing::Rgb;
+using testing_support::CaptureConsole;
+using testing_support::ConsoleOutput;
+using testing_support::MemoryCanvas;
+using testing_support::Rgb;
 using rgb_matrix::Color;
 
 // The station root of this test: copies of the build tree's fonts, so that
 // a test may break one and mend it.
-const station_testing::FontRoot kFontRoot(STATION_FONTS_ROOT);
+const testing_support::FontRoot kFontRoot(STATION_FONTS_ROOT);
 
 const Rgb kCyan{0, 255, 255}, kWhite{255, 255, 255}, kOrange{255, 165, 0};
 
@@ -280,7 +280,7 @@ TEST_F(DashboardScreenTest, EveryTextWholeAfterEveryUpdate) {
 // labels first, then each update's texts over the picture before, painted
 // off the panel; an update that changes nothing shows nothing new.
 TEST_F(DashboardScreenTest, ThePanelShowsOnlyWholePictures) {
-  station_testing::RecordingFrames frames;
+  testing_support::RecordingFrames frames;
   SensorData data;
   const Screen updates[] = {{80, 60, 60, 1600}, {1, 1, 1, 400},
                             {1, 1, 1, 400}, {13.5f, 1, 1, 400}};
@@ -343,7 +343,7 @@ TEST_F(DashboardScreenTest, FontWithoutGlyphsIsAFailedLoad) {
     update_screen_values(&fresh, data, 40, 5, 60, 1600);
   });
   for (const auto &font : fonts) {
-    for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
+    for (const testing_support::BrokenFont &b : testing_support::BrokenFonts()) {
       SCOPED_TRACE(std::string(font.file) + " is " + b.name);
       MemoryCanvas panel;
       SensorData data;

@@ -9,28 +9,28 @@
 #include <thread>
 
 #include "station-database.h"
-#include "test-database.h"
+#include "testing/test-database.h"
 
 namespace air_display {
 namespace {
 
-using station_testing::InsertCo2;
-using station_testing::InsertNpm;
+using testing_support::InsertCo2;
+using testing_support::InsertNpm;
 using station::kStationSchema;
-using station_testing::TempDir;
-using station_testing::TestDatabase;
+using testing_support::TempDir;
+using testing_support::TestDatabase;
 
 constexpr float kUntouched = -99.0f;
 
 struct NpmResult {
   bool ok;
   float pm10 = kUntouched, pm25 = kUntouched, pm1 = kUntouched;
-  station_testing::ConsoleOutput output;
+  testing_support::ConsoleOutput output;
 };
 
 NpmResult ReadNpm(sqlite3 *db) {
   NpmResult r;
-  r.output = station_testing::CaptureConsole(
+  r.output = testing_support::CaptureConsole(
       [&] { r.ok = get_npm_data(db, r.pm10, r.pm25, r.pm1); });
   return r;
 }
@@ -38,13 +38,13 @@ NpmResult ReadNpm(sqlite3 *db) {
 struct Co2Result {
   bool ok;
   float co2 = kUntouched;
-  station_testing::ConsoleOutput output;
+  testing_support::ConsoleOutput output;
 };
 
 Co2Result ReadCo2(sqlite3 *db) {
   Co2Result r;
   r.output =
-      station_testing::CaptureConsole([&] { r.ok = get_co2_data(db, r.co2); });
+      testing_support::CaptureConsole([&] { r.ok = get_co2_data(db, r.co2); });
   return r;
 }
 
@@ -122,7 +122,7 @@ TEST_F(SensorReadingsTest, NpmAveragesOverTheSixNewestRows) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    station_testing::ScratchDatabase db(c.setup);
+    testing_support::ScratchDatabase db(c.setup);
     NpmResult r = ReadNpm(db.handle());
     EXPECT_EQ(c.ok, r.ok);
     EXPECT_FLOAT_EQ(c.pm10, r.pm10);
@@ -167,7 +167,7 @@ TEST_F(SensorReadingsTest, Co2IsTheNewestRow) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    station_testing::ScratchDatabase db(c.setup);
+    testing_support::ScratchDatabase db(c.setup);
     Co2Result r = ReadCo2(db.handle());
     EXPECT_EQ(c.ok, r.ok);
     EXPECT_FLOAT_EQ(c.co2, r.co2);

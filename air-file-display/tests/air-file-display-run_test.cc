@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "expected-dashboard.h"
-#include "program-checks.h"
-#include "memory-canvas.h"
-#include "panel-picture.h"
-#include "program-run.h"
-#include "temp-dir.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/program-checks.h"
+#include "testing/program-run.h"
+#include "testing/temp-dir.h"
 
 namespace air_file_display {
 namespace {
 
-using station_testing::EmulatedStation;
-using station_testing::MemoryCanvas;
-using station_testing::ProgramRun;
+using testing_support::EmulatedStation;
+using testing_support::MemoryCanvas;
+using testing_support::ProgramRun;
 using rgb_matrix::Color;
 
 constexpr int kPictureTimeoutMs = 20000;
@@ -44,13 +44,13 @@ void PrintTo(const DashboardCase &c, std::ostream *os) { *os << c.name; }
 class DashboardTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
-  MemoryCanvas Picture(const std::vector<station_testing::ScreenText> &texts,
+  MemoryCanvas Picture(const std::vector<testing_support::ScreenText> &texts,
                        int height = 64) {
     MemoryCanvas picture(128, height);
-    station_testing::DrawScreenTexts(fonts_, texts, &picture);
+    testing_support::DrawScreenTexts(fonts_, texts, &picture);
     return picture;
   }
-  station_testing::BuildFonts fonts_;
+  testing_support::BuildFonts fonts_;
 };
 
 class FileDashboard : public DashboardTest,
@@ -61,24 +61,24 @@ TEST_P(FileDashboard, ShowsWelcomeThenTheFileTextsAsRead) {
   EmulatedStation station;
   const std::string npm_path = station.root() + "/matrix/input_NPM.txt";
   const std::string co2_path = station.root() + "/matrix/input_MHZ16.txt";
-  if (c.npm) station_testing::WriteFile(npm_path, c.npm);
-  if (c.co2) station_testing::WriteFile(co2_path, c.co2);
+  if (c.npm) testing_support::WriteFile(npm_path, c.npm);
+  if (c.co2) testing_support::WriteFile(co2_path, c.co2);
   std::vector<std::string> args;
   if (c.keep_root) {
     args.push_back("--led-no-drop-privs");
   } else {
-    station_testing::OpenToAll(station.File(""));
+    testing_support::OpenToAll(station.File(""));
   }
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY, args);
 
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station.png(),
       Picture({{10, 20, true, kTestCyan, "Welcome to"},
                {10, 50, true, kTestWhite, "Brizel"}}),
       kPictureTimeoutMs, &why))
       << "welcome: " << why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station.png(), Picture(DashboardTexts(c.quadrants)), kPictureTimeoutMs,
       &why))
       << "dashboard: " << why;
@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Input files of four small values, all rated good.
 void WriteSmallValues(const EmulatedStation &station) {
-  station_testing::WriteFile(station.root() + "/matrix/input_NPM.txt", "1 2 3");
-  station_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "4");
+  testing_support::WriteFile(station.root() + "/matrix/input_NPM.txt", "1 2 3");
+  testing_support::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "4");
 }
 const ExpectedQuadrant kSmallValues[4] = {{"1", "BON", kTestGreen},
                                           {"2", "BON", kTestGreen},
@@ -151,7 +151,7 @@ TEST_F(DashboardTest, FlagsOverrideTheStationOptions) {
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY,
                            {"--led-rows=32", "--led-no-drop-privs"});
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station.png(), Picture(DashboardTexts(kSmallValues), 32), kPictureTimeoutMs, &why))
       << why;
   run->Signal(SIGINT);
@@ -170,13 +170,13 @@ TEST(FileDisplayStart, WithoutFontsThePanelStaysBlankAndItKeepsRunning) {
   EmulatedStation station(/*with_fonts=*/false);
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
   // No welcome pause without fonts: the first cycle comes at once.
-  ASSERT_TRUE(station_testing::WaitUntil(
+  ASSERT_TRUE(testing_support::WaitUntil(
       [&] {
         return run->Stderr().find("input_MHZ16.txt") != std::string::npos;
       },
       kPictureTimeoutMs));
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
       << why;
   EXPECT_TRUE(run->running());
@@ -194,22 +194,22 @@ TEST_F(DashboardTest, FontBrokenInALaterCycleBlanksThePanelUntilMended) {
   auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"});
   const MemoryCanvas dashboard = Picture(DashboardTexts(kSmallValues));
   std::string why;
-  ASSERT_TRUE(station_testing::WaitForPanel(station.png(), dashboard,
+  ASSERT_TRUE(testing_support::WaitForPanel(station.png(), dashboard,
                                             kPictureTimeoutMs, &why))
       << why;
   const std::string font = station.root() + "/matrix/fonts/6x9.bdf";
-  const std::string whole = station_testing::ReadFile(font);
+  const std::string whole = testing_support::ReadFile(font);
   ASSERT_FALSE(whole.empty());
-  station_testing::WriteFile(font, "");
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  testing_support::WriteFile(font, "");
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station.png(), MemoryCanvas(128, 64), kPictureTimeoutMs, &why))
       << why;
   EXPECT_TRUE(run->running());
-  station_testing::WriteFile(font, whole);
-  EXPECT_TRUE(station_testing::WaitForPanel(station.png(), dashboard,
+  testing_support::WriteFile(font, whole);
+  EXPECT_TRUE(testing_support::WaitForPanel(station.png(), dashboard,
                                             kPictureTimeoutMs, &why))
       << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station.png());
 }
 
 // The welcome screen stays two seconds; then the files are read every ten
@@ -224,30 +224,30 @@ TEST_F(DashboardTest, WelcomeHoldsTwoSecondsAndCyclesComeEveryTen) {
         .count();
   };
   std::string why;
-  ASSERT_TRUE(station_testing::WaitForPanel(
+  ASSERT_TRUE(testing_support::WaitForPanel(
       station.png(),
       Picture({{10, 20, true, kTestCyan, "Welcome to"},
                {10, 50, true, kTestWhite, "Brizel"}}),
       kPictureTimeoutMs, &why))
       << why;
   const auto welcome = now();
-  ASSERT_TRUE(station_testing::WaitForPanel(
+  ASSERT_TRUE(testing_support::WaitForPanel(
       station.png(), Picture(DashboardTexts(kSmallValues)), kPictureTimeoutMs,
       &why))
       << why;
   EXPECT_GE(ms_since(welcome), 1500);
   EXPECT_LE(ms_since(welcome), 5000);
   const auto first = now();
-  station_testing::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "5");
+  testing_support::WriteFile(station.root() + "/matrix/input_MHZ16.txt", "5");
   ExpectedQuadrant changed[4] = {kSmallValues[0], kSmallValues[1],
                                  kSmallValues[2], {"5", "BON", kTestGreen}};
-  ASSERT_TRUE(station_testing::WaitForPanel(
+  ASSERT_TRUE(testing_support::WaitForPanel(
       station.png(), Picture(DashboardTexts(changed)), kPictureTimeoutMs,
       &why))
       << why;
   EXPECT_GE(ms_since(first), 8500);
   EXPECT_LE(ms_since(first), 14000);
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station.png());
 }
 
 // A closed terminal stops the dashboard like SIGTERM; a stdout that nobody
@@ -259,17 +259,17 @@ TEST_F(DashboardTest, SighupStopsItAndAClosedStdoutDoesNot) {
     WriteSmallValues(station);
     auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"},
                              "panel=fm6126a",
-                             closed_stdout ? station_testing::kStdoutClosed
-                                           : station_testing::kStdoutFile);
+                             closed_stdout ? testing_support::kStdoutClosed
+                                           : testing_support::kStdoutFile);
     if (closed_stdout) {
-      station_testing::ExpectRunsWithClosedStdout(run.get(), station.png());
+      testing_support::ExpectRunsWithClosedStdout(run.get(), station.png());
       continue;
     }
     std::string why;
-    EXPECT_TRUE(station_testing::WaitForPanel(
+    EXPECT_TRUE(testing_support::WaitForPanel(
         station.png(), Picture(DashboardTexts(kSmallValues)), kPictureTimeoutMs, &why))
         << why;
-    station_testing::ExpectCleanStop(run.get(), station.png(), SIGHUP);
+    testing_support::ExpectCleanStop(run.get(), station.png(), SIGHUP);
   }
 }
 
@@ -283,12 +283,12 @@ TEST_F(DashboardTest, OutputsNobodyReadsHoldNeitherThePanelNorAStop) {
   ASSERT_EQ(unlockpt(master), 0);
   const struct {
     const char *name;
-    station_testing::StdoutKind out;
+    testing_support::StdoutKind out;
     std::string settings;
   } kCases[] = {
-      {"stdout a pipe nobody reads", station_testing::kStdoutStalled,
+      {"stdout a pipe nobody reads", testing_support::kStdoutStalled,
        "panel=fm6126a,refresh=1000"},
-      {"terminal nobody reads", station_testing::kStdoutFile,
+      {"terminal nobody reads", testing_support::kStdoutFile,
        "panel=fm6126a,refresh=1000,terminal=" + std::string(ptsname(master))},
   };
   for (const auto &c : kCases) {
@@ -298,7 +298,7 @@ TEST_F(DashboardTest, OutputsNobodyReadsHoldNeitherThePanelNorAStop) {
     auto run = station.Start(AIR_FILE_DISPLAY_BINARY, {"--led-no-drop-privs"},
                              c.settings, c.out);
     std::string why;
-    ASSERT_TRUE(station_testing::WaitForPanel(
+    ASSERT_TRUE(testing_support::WaitForPanel(
         station.png(), Picture(DashboardTexts(kSmallValues)), kPictureTimeoutMs, &why))
         << why;
     // By now the pipe or terminal is long full (a page; each refresh writes
@@ -309,10 +309,10 @@ TEST_F(DashboardTest, OutputsNobodyReadsHoldNeitherThePanelNorAStop) {
       return stat(station.png().c_str(), &st) == 0 ? st.st_ino : ino_t{0};
     };
     const ino_t before = picture_file();
-    EXPECT_TRUE(station_testing::WaitUntil(
+    EXPECT_TRUE(testing_support::WaitUntil(
         [&] { return picture_file() != before; }, 5000))
         << "the picture is no longer rewritten";
-    station_testing::ExpectCleanStop(run.get(), station.png(), SIGTERM);
+    testing_support::ExpectCleanStop(run.get(), station.png(), SIGTERM);
   }
   close(master);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "panel-picture.h"
+#include "testing/panel-picture.h"
 
 namespace air_file_display {
 
@@ -22,9 +22,9 @@ struct ExpectedQuadrant {
 
 // With the 6x9 and 9x18B fonts the rows are: labels 6, values 21, status
 // words 31, and 33 lower in the bottom band.
-inline std::vector<station_testing::ScreenText> DashboardTexts(
+inline std::vector<testing_support::ScreenText> DashboardTexts(
     const ExpectedQuadrant (&q)[4]) {
-  using station_testing::ScreenText;
+  using testing_support::ScreenText;
   std::vector<ScreenText> texts;
   const auto add_value_and_status = [&](int x, int band, int i) {
     texts.push_back({x, 21 + band, true, kTestWhite, q[i].value});

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "expected-dashboard.h"
-#include "font-root.h"
-#include "memory-canvas.h"
-#include "panel-picture.h"
-#include "program-run.h"
-#include "recording-frames.h"
-#include "test-database.h"
+#include "testing/font-root.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/program-run.h"
+#include "testing/recording-frames.h"
+#include "testing/test-database.h"
 
 namespace air_file_display {
 namespace {
 
-using station_testing::MemoryCanvas;
+using testing_support::MemoryCanvas;
 using rgb_matrix::Color;
 
 struct RatingCase {
@@ -49,7 +49,7 @@ TEST_P(RateValueTest, RatesTheNumberTheTextBeginsWith) {
   }
   ASSERT_NE(status.word, nullptr) << c.text;
   EXPECT_STREQ(status.word, c.word) << c.text;
-  EXPECT_TRUE(station_testing::SameColor(status.color, c.color)) << c.text;
+  EXPECT_TRUE(testing_support::SameColor(status.color, c.color)) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,10 +93,10 @@ TEST(ReadTokensTest, ReplacesOnlyTheTextsWhoseTokenIsThere) {
       {"nan 0015 x9", {"nan", "0015", "x9"}},
       {long_token.c_str(), {long_token.substr(0, 256), "old2", "old3"}},
   };
-  station_testing::TempDir dir;
+  testing_support::TempDir dir;
   for (const TokenCase &c : cases) {
     const std::string path = dir.File("input.txt");
-    station_testing::WriteFile(path, c.content);
+    testing_support::WriteFile(path, c.content);
     std::string a = "old1", b = "old2", d = "old3";
     std::string *const texts[3] = {&a, &b, &d};
     EXPECT_TRUE(ReadTokens(path, texts, 3));
@@ -136,11 +136,11 @@ std::string ReadInChild(const std::string &path) {
 // Only a regular file is read, at once: a FIFO without a writer would block
 // the open, /dev/zero never ends, a directory holds no text.
 TEST(ReadTokensTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
-  station_testing::TempDir dir;
+  testing_support::TempDir dir;
   ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
   ASSERT_EQ(0, symlink("/dev/zero", dir.File("zero").c_str()));
   ASSERT_EQ(0, mkdir(dir.File("directory").c_str(), 0700));
-  station_testing::WriteFile(dir.File("regular"), "12.5\n");
+  testing_support::WriteFile(dir.File("regular"), "12.5\n");
   ASSERT_EQ(0, symlink("regular", dir.File("link-to-regular").c_str()));
   const struct {
     const char *name, *expected;
@@ -156,11 +156,11 @@ TEST(ReadTokensTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
 
 // A file is read up to 64 KiB: tokens beyond are not seen.
 TEST(ReadTokensTest, ReadsOnlyTheFirst64KiB) {
-  station_testing::TempDir dir;
+  testing_support::TempDir dir;
   const std::string path = dir.File("input.txt");
   std::string a = "old1", b = "old2";
   std::string *const texts[2] = {&a, &b};
-  station_testing::WriteFile(path, "7" + std::string(64 * 1024 - 2, ' ') +
+  testing_support::WriteFile(path, "7" + std::string(64 * 1024 - 2, ' ') +
                                        " 8\n");
   EXPECT_TRUE(ReadTokens(path, texts, 2));
   EXPECT_EQ("7", a);
@@ -174,7 +174,7 @@ class DrawScreenTest : public ::testing::Test {
   static void SetUpTestSuite() {
     const char *build = getenv("STATION_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    font_root_ = new station_testing::FontRoot(build);
+    font_root_ = new testing_support::FontRoot(build);
   }
   static void TearDownTestSuite() {
     delete font_root_;
@@ -184,14 +184,14 @@ class DrawScreenTest : public ::testing::Test {
 
   MemoryCanvas Expected(const ExpectedQuadrant (&q)[4]) {
     MemoryCanvas expected(128, 64);
-    station_testing::DrawScreenTexts(fonts_, DashboardTexts(q), &expected);
+    testing_support::DrawScreenTexts(fonts_, DashboardTexts(q), &expected);
     return expected;
   }
 
-  static station_testing::FontRoot *font_root_;
-  station_testing::BuildFonts fonts_;
+  static testing_support::FontRoot *font_root_;
+  testing_support::BuildFonts fonts_;
 };
-station_testing::FontRoot *DrawScreenTest::font_root_ = nullptr;
+testing_support::FontRoot *DrawScreenTest::font_root_ = nullptr;
 
 TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
   const struct {
@@ -214,7 +214,7 @@ TEST_F(DrawScreenTest, PaintsTextsAsReadWithTheirStatusWords) {
     canvas.Fill(50, 50, 50);  // The whole panel is repainted.
     EXPECT_TRUE(
         draw_screen(&canvas, c.values[0], c.values[1], c.values[2], c.values[3]));
-    EXPECT_EQ(station_testing::ComparePictures(Expected(c.quadrants), canvas),
+    EXPECT_EQ(testing_support::ComparePictures(Expected(c.quadrants), canvas),
               "")
         << c.values[0];
   }
@@ -232,14 +232,14 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndIsBlankWhenFontsFail) {
                                     {"nan", "", Color()},
                                     {"75", "MAUVAIS", kTestRed},
                                     {"1500", "AERER VITE", kTestRed}};
-  station_testing::RecordingFrames frames;
+  testing_support::RecordingFrames frames;
   ASSERT_TRUE(ShowScreen(&frames, "12.5", "25", "8", "900"));
-  EXPECT_EQ(station_testing::ComparePictures(Expected(first), frames.shown()),
+  EXPECT_EQ(testing_support::ComparePictures(Expected(first), frames.shown()),
             "");
 
-  std::vector<station_testing::BrokenFont> faults = {
+  std::vector<testing_support::BrokenFont> faults = {
       {"missing", [](const std::string &path) { unlink(path.c_str()); }}};
-  for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
+  for (const testing_support::BrokenFont &b : testing_support::BrokenFonts()) {
     faults.push_back(b);
   }
   const MemoryCanvas blank(128, 64);
@@ -247,11 +247,11 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndIsBlankWhenFontsFail) {
   for (const char *file : {"6x9.bdf", "9x18B.bdf"}) {
     const std::string path = std::string(getenv("BRIZEL_STATION_ROOT")) +
                              "/matrix/fonts/" + file;
-    for (const station_testing::BrokenFont &fault : faults) {
+    for (const testing_support::BrokenFont &fault : faults) {
       SCOPED_TRACE(std::string(file) + " " + fault.name);
       fault.make(path);
-      const station_testing::ConsoleOutput output =
-          station_testing::CaptureConsole([&] {
+      const testing_support::ConsoleOutput output =
+          testing_support::CaptureConsole([&] {
             EXPECT_FALSE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
           });
       // It says which font it could not load, and why.
@@ -262,7 +262,7 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndIsBlankWhenFontsFail) {
                     "\n",
                 output.err);
       EXPECT_EQ(++shown, frames.shown_pictures().size());
-      EXPECT_EQ(station_testing::ComparePictures(blank, frames.shown()), "");
+      EXPECT_EQ(testing_support::ComparePictures(blank, frames.shown()), "");
       font_root_->Restore(file);
       // The spare frame holds the dashboard before; it is repainted whole.
       ASSERT_TRUE(ShowScreen(&frames, "12.5", "25", "8", "900"));
@@ -270,7 +270,7 @@ TEST_F(DrawScreenTest, ThePanelShowsWholeDashboardsAndIsBlankWhenFontsFail) {
     }
   }
   ASSERT_TRUE(ShowScreen(&frames, "0015", "nan", "75", "1500"));
-  EXPECT_EQ(station_testing::ComparePictures(Expected(next), frames.shown()),
+  EXPECT_EQ(testing_support::ComparePictures(Expected(next), frames.shown()),
             "");
   EXPECT_FALSE(frames.painted_on_panel());
 }
@@ -280,7 +280,7 @@ using TextKey = std::tuple<int, int, int, bool, bool>;
 
 std::vector<TextKey> TextOrder(const MemoryCanvas &canvas) {
   std::vector<TextKey> order;
-  for (const station_testing::PixelWrite &w : canvas.writes()) {
+  for (const testing_support::PixelWrite &w : canvas.writes()) {
     if (!(w.color.r || w.color.g || w.color.b)) continue;
     const TextKey key(w.color.r, w.color.g, w.color.b, w.x >= 64, w.y >= 32);
     if (order.empty() || order.back() != key) order.push_back(key);

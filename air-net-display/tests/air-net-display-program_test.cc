@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "combined-screen.h"
-#include "memory-canvas.h"
 #include "net-display-program.h"
-#include "panel-picture.h"
-#include "program-checks.h"
-#include "program-run.h"
 #include "station-database.h"
-#include "test-database.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/program-checks.h"
+#include "testing/program-run.h"
+#include "testing/test-database.h"
 
 namespace air_net_display {
 namespace {
 
-using station_testing::EmulatedStation;
-using station_testing::MemoryCanvas;
-using station_testing::ProgramRun;
+using testing_support::EmulatedStation;
+using testing_support::MemoryCanvas;
+using testing_support::ProgramRun;
 
 // The build tree holds matrix/fonts/: the expected pictures use its fonts.
 const int kStationRootSet =
@@ -41,14 +41,14 @@ MemoryCanvas ExpectedPanel(station::Reading pm25, station::Reading pm10,
                            const std::string &wifi) {
   MemoryCanvas drawn(128, 64);
   draw_combined_screen(&drawn, pm25, pm10, co2, modem, wifi);
-  return station_testing::OnOnePwmBit(drawn);
+  return testing_support::OnOnePwmBit(drawn);
 }
 
 std::string StationDatabase(const EmulatedStation &station,
                             const std::string &sql) {
   mkdir((station.root() + "/sqlite").c_str(), 0755);
   const std::string path = station.root() + "/sqlite/sensors.db";
-  station_testing::TestDatabase(path).Exec(station::kStationSchema + sql);
+  testing_support::TestDatabase(path).Exec(station::kStationSchema + sql);
   return path;
 }
 
@@ -78,29 +78,29 @@ class AirNetDisplayProgramTest : public testing::Test {
 // A closed terminal stops the program like SIGTERM; lines to a stdout that
 // nobody reads are lost and the program goes on.
 TEST_F(AirNetDisplayProgramTest, SighupStopsItAndAClosedStdoutDoesNot) {
-  StationDatabase(station_, station_testing::InsertNpm(1, 12.5, 20) +
-                                station_testing::InsertCo2(1000));
+  StationDatabase(station_, testing_support::InsertNpm(1, 12.5, 20) +
+                                testing_support::InsertCo2(1000));
   {
     auto run = Start();
     ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
         << run->Stderr();
-    station_testing::ExpectCleanStop(run.get(), station_.png(), SIGHUP);
+    testing_support::ExpectCleanStop(run.get(), station_.png(), SIGHUP);
     EXPECT_NE(std::string::npos,
               run->Stdout().find("CO2 + PM + Network Display terminated"));
   }
   // Its own panel picture: the first run's dark one must not count.
   const EmulatedStation other;
-  StationDatabase(other, station_testing::InsertNpm(1, 12.5, 20) +
-                             station_testing::InsertCo2(1000));
+  StationDatabase(other, testing_support::InsertNpm(1, 12.5, 20) +
+                             testing_support::InsertCo2(1000));
   auto run = other.Start(AIR_NET_DISPLAY_BINARY, {}, "panel=fm6126a",
-                         station_testing::kStdoutClosed);
-  station_testing::ExpectRunsWithClosedStdout(run.get(), other.png());
+                         testing_support::kStdoutClosed);
+  testing_support::ExpectRunsWithClosedStdout(run.get(), other.png());
 }
 
 // One cycle to the next: five seconds of sleep and the cycle's short work.
 TEST_F(AirNetDisplayProgramTest, NextCycleComesFiveSecondsAfterTheLast) {
-  StationDatabase(station_, station_testing::InsertNpm(1, 12.5, 20) +
-                                station_testing::InsertCo2(1000));
+  StationDatabase(station_, testing_support::InsertNpm(1, 12.5, 20) +
+                                testing_support::InsertCo2(1000));
   auto run = Start();
   const std::vector<long> at = run->MsUntilStdout(
       {"sleeping for 5 seconds", "sleeping for 5 seconds"}, kStartMs + 10000);
@@ -108,31 +108,31 @@ TEST_F(AirNetDisplayProgramTest, NextCycleComesFiveSecondsAfterTheLast) {
   ASSERT_GE(at[1], 0) << run->Stdout();
   EXPECT_GE(at[1] - at[0], 4500);
   EXPECT_LE(at[1] - at[0], 7500);
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(
       station_,
-      station_testing::InsertNpm(1, 12.5, 20) +
-          station_testing::InsertCo2(1000) +
-          station_testing::SetConfig("SARA_network_status", "booting") +
-          station_testing::SetConfig("WIFI_status", "connected"));
+      testing_support::InsertNpm(1, 12.5, 20) +
+          testing_support::InsertCo2(1000) +
+          testing_support::SetConfig("SARA_network_status", "booting") +
+          testing_support::SetConfig("WIFI_status", "connected"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station_.png(), ExpectedPanel(12.5f, 20, 1000, "booting", "connected"),
       5000, &why))
       << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ("", run->Stderr());
   EXPECT_TRUE(std::regex_match(
       run->Stdout(),
       std::regex(Blue("CO2 \\+ PM \\+ Network Display started") + "\n" +
                  "Opening SQLite database at " +
-                 station_testing::RegexEscaped(db_path) + "\n" +
+                 testing_support::RegexEscaped(db_path) + "\n" +
                  Blue("Initializing LED matrix\\.\\.\\.") + "\n" +
                  "\x1b\\[32mLED matrix initialized successfully\x1b\\[0m\n" +
                  Blue("Starting display loop") + "\n" +
@@ -167,18 +167,18 @@ TEST_F(AirNetDisplayProgramTest, NothingToReadShowsNoValuesAndUnknownLinks) {
     SCOPED_TRACE(c.name);
     EmulatedStation station;
     mkdir((station.root() + "/sqlite").c_str(), 0755);
-    station_testing::TestDatabase(station.root() + "/sqlite/sensors.db")
+    testing_support::TestDatabase(station.root() + "/sqlite/sensors.db")
         .Exec(c.sql);
     auto run = station.Start(AIR_NET_DISPLAY_BINARY, {});
-    ASSERT_TRUE(station_testing::WaitUntil(
+    ASSERT_TRUE(testing_support::WaitUntil(
         [&] { return Occurrences(run->Stdout(), "sleeping") == 2; }, 30000))
         << run->Stdout() << run->Stderr();
     std::string why;
-    EXPECT_TRUE(station_testing::WaitForPanel(
+    EXPECT_TRUE(testing_support::WaitForPanel(
         station.png(), ExpectedPanel({}, {}, {}, "unknown", "unknown"), 5000,
         &why))
         << why;
-    station_testing::ExpectCleanStopOnSigterm(run.get(), station.png());
+    testing_support::ExpectCleanStopOnSigterm(run.get(), station.png());
     EXPECT_EQ(
         "Error retrieving sensor data from database\n"
         "Error retrieving network data from database\n"
@@ -196,7 +196,7 @@ TEST_F(AirNetDisplayProgramTest,
   mkdir((station_.root() + "/sqlite").c_str(), 0755);
   const std::string db_path = station_.root() + "/sqlite/sensors.db";
   auto run = Start();
-  ASSERT_TRUE(station_testing::WaitUntil(
+  ASSERT_TRUE(testing_support::WaitUntil(
       [&] { return Occurrences(run->Stdout(), "sleeping") == 2; }, 30000))
       << run->Stdout() << run->Stderr();
   struct stat st;
@@ -209,19 +209,19 @@ TEST_F(AirNetDisplayProgramTest,
   EXPECT_EQ(missing + cycle + cycle, run->Stderr())
       << "at the start and in each cycle";
   const std::string fresh = station_.root() + "/sqlite/fresh.db";
-  station_testing::TestDatabase(fresh).Exec(
-      station::kStationSchema + station_testing::InsertNpm(1, 12.5, 20) +
-      station_testing::InsertCo2(1000) +
-      station_testing::SetConfig("SARA_network_status", "booting"));
+  testing_support::TestDatabase(fresh).Exec(
+      station::kStationSchema + testing_support::InsertNpm(1, 12.5, 20) +
+      testing_support::InsertCo2(1000) +
+      testing_support::SetConfig("SARA_network_status", "booting"));
   ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
   ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value: 1000 ppm", 20000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station_.png(), ExpectedPanel(12.5f, 20, 1000, "booting", "unknown"),
       5000, &why))
       << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_NE(
       std::string::npos,
       run->Stdout().find("\x1b[34mDatabase file found, opened " + db_path))
@@ -230,8 +230,8 @@ TEST_F(AirNetDisplayProgramTest,
 
 // Without 9x18B.bdf nothing is drawn, though the screen does not use it.
 TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
-  StationDatabase(station_, station_testing::InsertNpm(1, 80, 80) +
-                                station_testing::InsertCo2(2000));
+  StationDatabase(station_, testing_support::InsertNpm(1, 80, 80) +
+                                testing_support::InsertCo2(2000));
   ASSERT_EQ(0, unlink((station_.root() + "/matrix/fonts/9x18B.bdf").c_str()));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
@@ -239,9 +239,9 @@ TEST_F(AirNetDisplayProgramTest, MissingLargeFontLeavesThePanelBlank) {
   // Some refreshes later the panel is still blank.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(testing_support::ReadPanelPicture(station_.png(), &panel));
   EXPECT_TRUE(panel.IsBlack());
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(
       "Error retrieving network data from database\n"
       "Error loading fonts!\n"
@@ -289,7 +289,7 @@ struct CycleCase {
   std::string setup;  // SQL after the schema; empty: no schema either
   // Done once the connection is open; may leave a writer holding a lock.
   std::function<void(const std::string &path,
-                     std::unique_ptr<station_testing::TestDatabase> *writer)>
+                     std::unique_ptr<testing_support::TestDatabase> *writer)>
       fault;
   Shown expected;           // After a cycle that showed values.
   Shown expected_at_start;  // After the first cycle: nothing shown yet.
@@ -303,9 +303,9 @@ struct CycleCase {
 // or missing table reads no value and "unknown".
 TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
   const std::string readings =
-      station_testing::InsertNpm(1, 5, 6) + station_testing::InsertCo2(700) +
-      station_testing::SetConfig("SARA_network_status", "booting") +
-      station_testing::SetConfig("WIFI_status", "connected");
+      testing_support::InsertNpm(1, 5, 6) + testing_support::InsertCo2(700) +
+      testing_support::SetConfig("SARA_network_status", "booting") +
+      testing_support::SetConfig("WIFI_status", "connected");
   const std::string huge_state =
       "INSERT INTO config_table VALUES ('SARA_network_status', "
       "printf('%.*c', " +
@@ -323,20 +323,20 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
        ""},
       {"locked past the busy timeout", readings,
        [](const std::string &path,
-          std::unique_ptr<station_testing::TestDatabase> *writer) {
-         writer->reset(new station_testing::TestDatabase(path));
+          std::unique_ptr<testing_support::TestDatabase> *writer) {
+         writer->reset(new testing_support::TestDatabase(path));
          (*writer)->Exec("BEGIN EXCLUSIVE;");
        },
        before, Shown{}, kBoth},
       {"no database", readings,
        [](const std::string &path,
-          std::unique_ptr<station_testing::TestDatabase> *) {
-         station_testing::WriteFile(path, std::string(4096, 'x'));
+          std::unique_ptr<testing_support::TestDatabase> *) {
+         testing_support::WriteFile(path, std::string(4096, 'x'));
        },
        before, Shown{}, kBoth},
       {"modem state beyond the bound",
-       station_testing::InsertNpm(1, 5, 6) + station_testing::InsertCo2(700) +
-           huge_state + station_testing::SetConfig("WIFI_status", "connected"),
+       testing_support::InsertNpm(1, 5, 6) + testing_support::InsertCo2(700) +
+           huge_state + testing_support::SetConfig("WIFI_status", "connected"),
        nullptr,
        {5, 6, 700, "connected", "connected"},
        {5, 6, 700, "unknown", "connected"},
@@ -350,12 +350,12 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
   };
   for (const CycleCase &c : cases) {
     SCOPED_TRACE(c.name);
-    station_testing::TempDir dir;
+    testing_support::TempDir dir;
     const std::string path = dir.File("sensors.db");
-    station_testing::TestDatabase(path).Exec(station::kStationSchema + c.setup);
+    testing_support::TestDatabase(path).Exec(station::kStationSchema + c.setup);
     station::StationConnection db(path, 5);
     ASSERT_TRUE(db.Open());
-    std::unique_ptr<station_testing::TestDatabase> writer;
+    std::unique_ptr<testing_support::TestDatabase> writer;
     if (c.fault) c.fault(path, &writer);
     const struct {
       Shown before;
@@ -363,7 +363,7 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
     } runs[] = {{before, c.expected}, {Shown{}, c.expected_at_start}};
     for (const auto &run : runs) {
       Shown shown = run.before;
-      const auto console = station_testing::CaptureConsole(
+      const auto console = testing_support::CaptureConsole(
           [&] { ReadStation(db.get(), &shown); });
       EXPECT_EQ(c.errors, console.err);
       EXPECT_EQ(run.expected.pm25, shown.pm25);
@@ -377,14 +377,14 @@ TEST(ReadStation, KeepsWhatIsShownWhenAReadFails) {
 
 // Missing tables, or no database file yet: nothing to show.
 TEST(ReadStation, MissingTablesReadNoValueAndUnknown) {
-  station_testing::TempDir dir;
-  station_testing::TestDatabase{dir.File("sensors.db")};  // No tables.
+  testing_support::TempDir dir;
+  testing_support::TestDatabase{dir.File("sensors.db")};  // No tables.
   station::StationConnection db(dir.File("sensors.db"), 5);
   ASSERT_TRUE(db.Open());
   for (sqlite3 *handle : {db.get(), static_cast<sqlite3 *>(nullptr)}) {
     SCOPED_TRACE(handle ? "no tables" : "no database file");
     Shown shown = {12, 34, 567, "connected", "hotspot"};
-    station_testing::CaptureConsole([&] { ReadStation(handle, &shown); });
+    testing_support::CaptureConsole([&] { ReadStation(handle, &shown); });
     EXPECT_FALSE(shown.pm25);
     EXPECT_FALSE(shown.pm10);
     EXPECT_FALSE(shown.co2);
@@ -398,27 +398,27 @@ TEST(ReadStation, MissingTablesReadNoValueAndUnknown) {
 TEST_F(AirNetDisplayProgramTest, FollowsADatabaseReplacedUnderIt) {
   const std::string db_path = StationDatabase(
       station_,
-      station_testing::InsertNpm(1, 12.5, 20) +
-          station_testing::InsertCo2(1000) +
-          station_testing::SetConfig("SARA_network_status", "booting"));
+      testing_support::InsertNpm(1, 12.5, 20) +
+          testing_support::InsertCo2(1000) +
+          testing_support::SetConfig("SARA_network_status", "booting"));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
   const std::string fresh = station_.root() + "/sqlite/fresh.db";
-  station_testing::TestDatabase(fresh).Exec(
-      station::kStationSchema + station_testing::InsertNpm(1, 55, 80) +
-      station_testing::InsertCo2(1600) +
-      station_testing::SetConfig("SARA_network_status", "connected") +
-      station_testing::SetConfig("WIFI_status", "hotspot"));
+  testing_support::TestDatabase(fresh).Exec(
+      station::kStationSchema + testing_support::InsertNpm(1, 55, 80) +
+      testing_support::InsertCo2(1600) +
+      testing_support::SetConfig("SARA_network_status", "connected") +
+      testing_support::SetConfig("WIFI_status", "hotspot"));
   ASSERT_EQ(0, rename(fresh.c_str(), db_path.c_str()));
   ASSERT_TRUE(run->WaitForStdout("Retrieved CO2 value: 1600 ppm", 15000))
       << run->Stdout() << run->Stderr();
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station_.png(), ExpectedPanel(55, 80, 1600, "connected", "hotspot"), 5000,
       &why))
       << why;
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   EXPECT_EQ(1, Occurrences(run->Stdout(),
                            "Database file replaced, reopening " + db_path))
       << run->Stdout();

@@ -13,24 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "font-root.h"
 #include "graphics.h"
-#include "memory-canvas.h"
-#include "panel-picture.h"
-#include "recording-frames.h"
 #include "screen-style.h"
-#include "test-database.h"
+#include "testing/font-root.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/recording-frames.h"
+#include "testing/test-database.h"
 
 namespace air_net_display {
 namespace {
 
-using station_testing::MemoryCanvas;
-using station_testing::Rgb;
+using testing_support::MemoryCanvas;
+using testing_support::Rgb;
 using rgb_matrix::Color;
 
 // The station root of this test: copies of the build tree's fonts, so that
 // a test may break one and mend it.
-const station_testing::FontRoot kFontRoot(STATION_FONTS_ROOT);
+const testing_support::FontRoot kFontRoot(STATION_FONTS_ROOT);
 
 const Rgb kBlack{0, 0, 0}, kCyan{0, 255, 255}, kWhite{255, 255, 255},
     kGreen{0, 255, 0}, kYellow{255, 255, 0}, kOrange{255, 165, 0},
@@ -210,7 +210,7 @@ TEST_F(CombinedScreenTest, PaintsRowsSquaresLinkLineAndClock) {
 // shows nothing: the panel keeps the screen before, and the next good cycle
 // shows its own.
 TEST_F(CombinedScreenTest, ThePanelShowsWholeScreensAndKeepsOneWhenFontsFail) {
-  station_testing::RecordingFrames frames;
+  testing_support::RecordingFrames frames;
   const ScreenCase &first = kScreens[1], &next = kScreens[2];
   ASSERT_TRUE(ShowCombinedScreen(&frames, first.pm25, first.pm10, first.co2,
                                  first.modem, first.wifi));
@@ -225,14 +225,14 @@ TEST_F(CombinedScreenTest, ThePanelShowsWholeScreensAndKeepsOneWhenFontsFail) {
   std::vector<Fault> faults = {
       {"missing", "9x18B.bdf",
        [](const std::string &path) { unlink(path.c_str()); }}};
-  for (const station_testing::BrokenFont &b : station_testing::BrokenFonts()) {
+  for (const testing_support::BrokenFont &b : testing_support::BrokenFonts()) {
     faults.push_back({b.name, "6x9.bdf", b.make});
   }
   for (const Fault &fault : faults) {
     SCOPED_TRACE(fault.file + " " + fault.what);
     fault.make(fault.file == "6x9.bdf" ? station::SmallFontPath()
                                        : station::LargeFontPath());
-    const station_testing::ConsoleOutput output = station_testing::CaptureConsole([&] {
+    const testing_support::ConsoleOutput output = testing_support::CaptureConsole([&] {
       EXPECT_FALSE(ShowCombinedScreen(&frames, next.pm25, next.pm10, next.co2,
                                       next.modem, next.wifi));
     });
@@ -244,7 +244,7 @@ TEST_F(CombinedScreenTest, ThePanelShowsWholeScreensAndKeepsOneWhenFontsFail) {
                                            : "not a usable font") +
                   "\n",
               output.err);
-    EXPECT_EQ("", station_testing::ComparePictures(shown, frames.shown()));
+    EXPECT_EQ("", testing_support::ComparePictures(shown, frames.shown()));
     kFontRoot.Restore(fault.file);
   }
   ASSERT_TRUE(ShowCombinedScreen(&frames, next.pm25, next.pm10, next.co2,

@@ -8,17 +8,17 @@
 
 #include "console-log.h"
 #include "station-database.h"
-#include "test-database.h"
+#include "testing/test-database.h"
 
 namespace air_net_display {
 namespace {
 
 using station::kStationSchema;
-using station_testing::InsertCo2;
-using station_testing::InsertNpm;
-using station_testing::SetConfig;
-using station_testing::TempDir;
-using station_testing::TestDatabase;
+using testing_support::InsertCo2;
+using testing_support::InsertNpm;
+using testing_support::SetConfig;
+using testing_support::TempDir;
+using testing_support::TestDatabase;
 
 constexpr float kUntouched = -99.0f;
 const char kQueryLine[] =
@@ -85,10 +85,10 @@ TEST(SensorData, NewestRowOfEachTable) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    station_testing::ScratchDatabase db(c.setup);
+    testing_support::ScratchDatabase db(c.setup);
     station::Reading pm25 = kUntouched, pm10 = kUntouched, co2 = kUntouched;
     bool ok;
-    station_testing::ConsoleOutput output = station_testing::CaptureConsole(
+    testing_support::ConsoleOutput output = testing_support::CaptureConsole(
         [&] { ok = get_sensor_data(db.handle(), pm25, pm10, co2); });
     EXPECT_EQ("", output.err);
     EXPECT_EQ(kQueryLine + std::string(c.out), output.out);
@@ -129,7 +129,7 @@ TEST(NetworkStatus, StatesFromConfigTable) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    station_testing::ScratchDatabase db(c.setup);
+    testing_support::ScratchDatabase db(c.setup);
     std::string modem = "before", wifi = "before";
     testing::internal::CaptureStdout();
     bool ok = get_network_status(db.handle(), modem, wifi);

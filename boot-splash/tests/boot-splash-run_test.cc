@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "memory-canvas.h"
-#include "panel-picture.h"
-#include "program-run.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/program-run.h"
 
 namespace {
 
-using station_testing::MemoryCanvas;
-using station_testing::ProgramRun;
-using station_testing::ReadPanelPicture;
+using testing_support::MemoryCanvas;
+using testing_support::ProgramRun;
+using testing_support::ReadPanelPicture;
 
 // Animation plus hold last about eight seconds; the picture is checked
 // during the hold and the program then stopped.
@@ -45,7 +45,7 @@ class BootSplashRun : public ::testing::Test {
     return StartSplash(station_, args);
   }
   std::string png() const { return station_.png(); }
-  const station_testing::EmulatedStation station_{/*with_fonts=*/false};
+  const testing_support::EmulatedStation station_{/*with_fonts=*/false};
 };
 
 // The panel after the reveal: the picture scaled as the program scales it,
@@ -110,7 +110,7 @@ TEST_P(BootSplashPicture, RevealsThePictureHoldsItAndStopsOnSignal) {
 
   auto run = Start({path});
   std::string why;
-  EXPECT_TRUE(station_testing::WaitForPanel(png(), FinalFrame(coalesced[0]),
+  EXPECT_TRUE(testing_support::WaitForPanel(png(), FinalFrame(coalesced[0]),
                                             kPictureTimeoutMs, &why))
       << why;
   run->Signal(SIGTERM);
@@ -167,9 +167,9 @@ int RevealedRows(const MemoryCanvas &panel, const MemoryCanvas &full) {
   const int height = full.height();
   const auto row_is = [&](int y, const MemoryCanvas *want) {
     for (int x = 0; x < full.width(); ++x) {
-      const station_testing::Rgb c =
-          want ? want->At(x, y) : station_testing::Rgb();
-      if (!station_testing::SameColor(panel.At(x, y), c)) return false;
+      const testing_support::Rgb c =
+          want ? want->At(x, y) : testing_support::Rgb();
+      if (!testing_support::SameColor(panel.At(x, y), c)) return false;
     }
     return true;
   };
@@ -203,7 +203,7 @@ TEST_F(BootSplashRun, PictureGrowsFromBothEdgesTowardsTheMiddle) {
   ASSERT_TRUE(run->WaitForStdout("Starting boot split reveal animation...\n",
                                  kPictureTimeoutMs));
   std::vector<int> revealed;
-  station_testing::WaitUntil(
+  testing_support::WaitUntil(
       [&] {
         MemoryCanvas panel(0, 0);
         if (ReadPanelPicture(png(), &panel)) {
@@ -232,7 +232,7 @@ TEST(BootSplashStop, SignalDuringAnimationSkipsRestAndHold) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
     // A station of its own each time: its own output files.
-    const station_testing::EmulatedStation station(/*with_fonts=*/false);
+    const testing_support::EmulatedStation station(/*with_fonts=*/false);
     const std::string path = station.File("blocks.png");
     Blocks(128, 64, false).write(path);
     auto run = StartSplash(station, {path});
@@ -286,7 +286,7 @@ TEST_F(BootSplashRun, RevealsForThreeSecondsHoldsFiveAndEnds) {
 
 TEST_F(BootSplashRun, FileThatIsNoPictureIsReportedAndExitsZero) {
   const std::string path = station_.File("notes.png");
-  station_testing::WriteFile(path, "these are notes, not a picture\n");
+  testing_support::WriteFile(path, "these are notes, not a picture\n");
   auto run = Start({path});
   ASSERT_TRUE(run->WaitForExit(kPictureTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "boot-splash.h"
-#include "memory-canvas.h"
+#include "testing/memory-canvas.h"
 
 namespace boot_splash {
 namespace {
 
-using station_testing::MemoryCanvas;
+using testing_support::MemoryCanvas;
 using rgb_matrix::Color;
 
 // Every pixel of the picture tells its own row and column, so a painted
@@ -71,7 +71,7 @@ TEST_P(SplitRevealTest, PaintsRevealedRowsAtTheirFinalPlace) {
                              ? PictureColor(x, y + span->shift)
                              : Color();
       const Color got = canvas.At(x, y);
-      ASSERT_TRUE(station_testing::SameColor(got, want))
+      ASSERT_TRUE(testing_support::SameColor(got, want))
           << "pixel " << x << "," << y << " is " << int(got.r) << ","
           << int(got.g) << "," << int(got.b);
     }
@@ -164,7 +164,7 @@ TEST(SplitRevealAlpha, DrawsOnlyNearlyOpaquePixels) {
   CopyImageToCanvasWithSplitReveal(image, &canvas, 1.0f);
   for (int i = 0; i < 4; ++i) {
     const Color want = cases[i].drawn ? Color(200, 100, 1) : Color();
-    EXPECT_TRUE(station_testing::SameColor(canvas.At(i, 0), want))
+    EXPECT_TRUE(testing_support::SameColor(canvas.At(i, 0), want))
         << "opacity " << cases[i].opacity;
   }
 }

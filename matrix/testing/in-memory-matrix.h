@@ -6,7 +6,8 @@
 
 #include "led-matrix.h"
 
-namespace rgb_matrix {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 inline RGBMatrix *InMemoryMatrix(int rows, int cols) {
   RGBMatrix::Options options;
@@ -18,6 +19,6 @@ inline RGBMatrix *InMemoryMatrix(int rows, int cols) {
   return RGBMatrix::CreateFromOptions(options, runtime);
 }
 
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // RGBMATRIX_TESTING_IN_MEMORY_MATRIX_H

@@ -9,7 +9,8 @@
 #include "led-matrix.h"
 #include "station-options.h"
 
-namespace rgb_matrix {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 inline RGBMatrix::Options StationOptions() {
   RGBMatrix::Options o = station::StationMatrixOptions();
@@ -18,6 +19,6 @@ inline RGBMatrix::Options StationOptions() {
   return o;
 }
 
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // RGBMATRIX_TESTING_STATION_PANEL_H

@@ -1,8 +1,8 @@
 // A record of the register accesses while it lives, for tests and
 // benchmarks of the register-level code: on the emulated board (TestBoard)
 // or on plain memory standing in for the register blocks.
-//   testing::StoreRecord record;            // every access, in order
-//   testing::StoreRecord counts(testing::StoreRecord::kCountOnly);
+//   testing_support::StoreRecord record;            // every access, in order
+//   testing_support::StoreRecord counts(testing_support::StoreRecord::kCountOnly);
 #ifndef RGBMATRIX_TESTING_STORE_RECORD_H
 #define RGBMATRIX_TESTING_STORE_RECORD_H
 
@@ -13,8 +13,8 @@
 
 #include "emulator/access-record.h"
 
-namespace rgb_matrix {
-namespace testing {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 using Access = internal::emulator::RecordedAccess;
 
@@ -60,7 +60,6 @@ class StoreRecord {
   internal::emulator::AccessRecord record_;
 };
 
-}  // namespace testing
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // RGBMATRIX_TESTING_STORE_RECORD_H

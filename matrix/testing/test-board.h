@@ -1,10 +1,10 @@
 // The emulated board as a test's fixture, made in one line:
-//   testing::TestBoard board;                                  // pi3, plain
-//   testing::TestBoard board("panel=fm6126a", testing::TestBoard::kPng);
+//   testing_support::TestBoard board;                                  // pi3, plain
+//   testing_support::TestBoard board("panel=fm6126a", testing_support::TestBoard::kPng);
 // It starts the process's board (settings as in RGB_MATRIX_EMULATOR) on a
 // private root of its own, writes its picture and trace, when asked, into a
 // folder of its own, and removes both when the process ends. A record of
-// the register stores is a testing::StoreRecord beside it.
+// the register stores is a testing_support::StoreRecord beside it.
 //
 // One board per process: a test that needs a board of its own runs in a
 // forked child (OnOwnBoard) or in a test program of its own.
@@ -21,8 +21,8 @@
 
 #include "emulator/emulated-board.h"
 
-namespace rgb_matrix {
-namespace testing {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 class TestBoard {
  public:
@@ -81,7 +81,6 @@ inline void OnOwnBoard(const std::string &settings,
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace testing
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // RGBMATRIX_TESTING_TEST_BOARD_H

@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "bdf-font-internal.h"
-#include "font-fixtures.h"
 #include "graphics.h"
-#include "recording-canvas.h"
+#include "testing/font-fixtures.h"
+#include "testing/recording-canvas.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::BdfFont;
+using testing_support::BdfGlyph;
+using testing_support::ParseText;
+using testing_support::PixelCall;
+using testing_support::RecordingCanvas;
 
 using internal::FontGlyphs;
 using internal::ScanKeywordNumbers;

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "emulated-matrix.h"
 #include "emulator/board-root.h"
-#include "output-fixtures.h"
-#include "plain-registers.h"
+#include "testing/emulated-matrix.h"
+#include "testing/output-fixtures.h"
+#include "testing/plain-registers.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 using testing_support::DrawHalves;
 using testing_support::SmallOptions;
 using testing_support::StartEmulatedMatrix;

@@ -10,17 +10,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "emulated-matrix.h"
 #include "pi-board.h"
 #include "register-access.h"
 #include "system-files.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using testing_support::AsUser;
 using testing_support::EndedPid;

@@ -22,7 +22,7 @@ using ::testing::internal::GetCapturedStderr;
 class OnEmulatedBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    static rgb_matrix::testing::TestBoard board;
+    static testing_support::TestBoard board;
     ASSERT_TRUE(board.ok());
   }
 };

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "testing/in-memory-matrix.h"
 #include "led-matrix.h"
+#include "testing/in-memory-matrix.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::InMemoryMatrix;
 
 // The station's panel: 64 rows, 128 columns, 32 double rows of 11 planes.
 constexpr int kWidth = 128;

@@ -2,16 +2,16 @@
 // a board of its own (a child).
 #include <gtest/gtest.h>
 
-#include "emulated-matrix.h"
 #include "register-access.h"
 #include "register-mapping.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using internal::LoadRegister;
 using internal::StoreRegister;

@@ -11,18 +11,18 @@
 #include <chrono>
 #include <set>
 
-#include "emulated-matrix.h"
 #include "gpio.h"
 #include "led-matrix-impl.h"
 #include "platform.h"
-#include "timers.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
+#include "timers.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using internal::emulator::VirtualNanos;
 using testing_support::InChild;

@@ -3,15 +3,15 @@
 // the reads that wait for them. Each case has a board of its own (a child).
 #include <gtest/gtest.h>
 
-#include "emulated-matrix.h"
 #include "register-access.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using internal::LoadRegister;
 using internal::StoreRegister;

@@ -2,17 +2,17 @@
 // case has a board of its own (a child).
 #include <gtest/gtest.h>
 
-#include "emulated-matrix.h"
 #include "platform.h"
 #include "register-access.h"
 #include "register-mapping.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using internal::LoadRegister;
 using internal::emulator::kAccessNanos;

@@ -11,14 +11,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "emulated-matrix.h"
-#include "output-fixtures.h"
+#include "testing/emulated-matrix.h"
+#include "testing/output-fixtures.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::TestBoard;
+using testing_support::TestBoard;
 
 using testing_support::CieValue;
 using testing_support::InChild;

@@ -7,13 +7,13 @@
 
 #include <thread>
 
-#include "emulated-matrix.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::TestBoard;
+using testing_support::TestBoard;
 
 using testing_support::InChild;
 using testing_support::StartEmulatedMatrix;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "plain-registers.h"
+#include "testing/plain-registers.h"
 
 namespace rgb_matrix {
 namespace {

@@ -9,8 +9,8 @@
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "pin-pulser.h"
-#include "plain-registers.h"
 #include "row-address-setter.h"
+#include "testing/plain-registers.h"
 
 namespace rgb_matrix {
 namespace internal {

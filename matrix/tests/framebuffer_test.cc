@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "fresh-process-death-test.h"
 #include "hardware-mapping.h"
 #include "led-matrix.h"
+#include "testing/fresh-process-death-test.h"
 
 namespace rgb_matrix {
+
+using testing_support::UseFreshProcessDeathTests;
 namespace internal {
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "gpio.h"
 #include "pin-pulser.h"
-#include "plain-registers.h"
 #include "register-mapping.h"
+#include "testing/plain-registers.h"
 #include "timers.h"
 
 namespace rgb_matrix {

@@ -10,13 +10,19 @@
 #include <utility>
 #include <vector>
 
-#include "font-fixtures.h"
 #include "led-matrix.h"
-#include "recording-canvas.h"
+#include "testing/font-fixtures.h"
+#include "testing/recording-canvas.h"
 #include "utf8-internal.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::BdfFont;
+using testing_support::BdfGlyph;
+using testing_support::ParseText;
+using testing_support::PixelCall;
+using testing_support::RecordingCanvas;
 
 using Positions = std::set<std::pair<int, int>>;
 const Color kRed(255, 0, 0);

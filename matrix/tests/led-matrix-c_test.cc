@@ -15,17 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "emulated-matrix.h"
 #include "emulator/emulated-board.h"
 #include "graphics.h"
-#include "testing/in-memory-matrix.h"
 #include "led-matrix.h"
+#include "testing/emulated-matrix.h"
+#include "testing/in-memory-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::TestBoard;
+using testing_support::InMemoryMatrix;
+
+using testing_support::TestBoard;
 
 std::string Bytes(const FrameCanvas *frame) {
   const char *data;

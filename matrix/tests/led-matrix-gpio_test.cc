@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "emulated-matrix.h"
+#include "testing/emulated-matrix.h"
 #include "testing/station-panel.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::TestBoard;
+using testing_support::StationOptions;
+
+using testing_support::TestBoard;
 
 using testing_support::InChild;
 using testing_support::StartEmulatedMatrix;

@@ -12,14 +12,17 @@
 #include <string>
 
 #include "emulator/board-root.h"
-#include "fresh-process-death-test.h"
 #include "led-matrix-impl.h"
 #include "led-matrix.h"
-#include "small-panel.h"
 #include "system-files.h"
+#include "testing/fresh-process-death-test.h"
+#include "testing/small-panel.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::SmallPanel;
+using testing_support::UseFreshProcessDeathTests;
 
 using RGBMatrixDeathTest = ::testing::Test;
 

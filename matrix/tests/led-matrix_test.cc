@@ -16,6 +16,8 @@
 namespace rgb_matrix {
 namespace {
 
+using testing_support::StationOptions;
+
 RuntimeOptions InMemory() {
   RuntimeOptions r;
   r.do_gpio_init = false;

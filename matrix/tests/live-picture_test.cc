@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "emulated-matrix.h"
 #include "framebuffer-internal.h"
 #include "hardware-mapping.h"
-#include "output-fixtures.h"
 #include "panel-picture.h"
 #include "srgb.h"
+#include "testing/emulated-matrix.h"
+#include "testing/output-fixtures.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -31,7 +31,7 @@ namespace {
 using internal::LivePicture;
 using internal::LivePictureSource;
 using internal::ReplaceFile;
-using testing::TestBoard;
+using testing_support::TestBoard;
 using testing_support::InChild;
 using testing_support::Png;
 using testing_support::ReadFile;

@@ -5,17 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "mapping-geometry.h"
 #include "multiplex-mappers-internal.h"
+#include "testing/mapping-geometry.h"
 
 namespace rgb_matrix {
 namespace {
 
 using internal::GetRegisteredMultiplexMappers;
 using internal::MultiplexMapper;
-using testing::MappedGeometry;
-using testing::MapPoint;
-using testing::MapWholeCanvas;
+using testing_support::MappedGeometry;
+using testing_support::MapPoint;
+using testing_support::MapWholeCanvas;
 
 const MultiplexMapper *Mapper(const char *name) {
   for (const MultiplexMapper *m : GetRegisteredMultiplexMappers()) {

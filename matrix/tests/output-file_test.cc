@@ -14,8 +14,8 @@
 #include <set>
 #include <sstream>
 
-#include "emulated-matrix.h"
-#include "output-fixtures.h"
+#include "testing/emulated-matrix.h"
+#include "testing/output-fixtures.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {

@@ -5,16 +5,18 @@
 #include <memory>
 
 #include "busy-wait.h"
-#include "fresh-process-death-test.h"
 #include "gpio.h"
 #include "pi-board.h"
 #include "pin-pulser.h"
-#include "plain-registers.h"
 #include "register-mapping.h"
+#include "testing/fresh-process-death-test.h"
+#include "testing/plain-registers.h"
 #include "timers.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::UseFreshProcessDeathTests;
 
 using testing_support::AccessRecorder;
 using testing_support::PlainRegisters;

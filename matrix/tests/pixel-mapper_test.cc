@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "mapping-geometry.h"
+#include "testing/mapping-geometry.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::MappedGeometry;
-using testing::MapPoint;
-using testing::MapWholeCanvas;
+using testing_support::MappedGeometry;
+using testing_support::MapPoint;
+using testing_support::MapWholeCanvas;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 

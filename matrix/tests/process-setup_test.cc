@@ -16,10 +16,12 @@
 
 #include "led-matrix.h"
 #include "pi-board.h"
-#include "small-panel.h"
+#include "testing/small-panel.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::SmallPanel;
 
 std::string ReadAll(int fd) {
   std::string out;

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "emulated-matrix.h"
-#include "plain-registers.h"
+#include "testing/emulated-matrix.h"
+#include "testing/plain-registers.h"
 
 namespace rgb_matrix {
 namespace {

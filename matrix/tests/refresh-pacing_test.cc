@@ -13,15 +13,15 @@
 #include <set>
 #include <sstream>
 
-#include "emulated-matrix.h"
-#include "output-fixtures.h"
+#include "testing/emulated-matrix.h"
+#include "testing/output-fixtures.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using testing_support::SmallOptions;
 using testing_support::StartEmulatedMatrix;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "plain-registers.h"
+#include "testing/plain-registers.h"
 
 namespace rgb_matrix {
 namespace internal {

@@ -1,12 +1,14 @@
 // The two fonts the build converts from Debian's misc-fixed fonts.
 #include <gtest/gtest.h>
 
-#include "font-fixtures.h"
 #include "graphics.h"
+#include "testing/font-fixtures.h"
 #include "utf8-internal.h"
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::StationFontPath;
 
 constexpr uint32_t kReplacement = 0xFFFD;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "emulated-matrix.h"
+#include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -13,8 +13,8 @@ namespace {
 using internal::SetSystemRoot;
 using internal::SystemPath;
 using internal::SystemRoot;
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 // The emulated board brings its own root; nothing of the host is read.
 // First: its child must start before this process chose a root.

@@ -7,18 +7,18 @@
 
 #include <string>
 
-#include "emulated-matrix.h"
 #include "led-matrix.h"
 #include "register-access.h"
 #include "register-mapping.h"
+#include "testing/emulated-matrix.h"
 #include "testing/store-record.h"
 
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::StoreRecord;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::StoreRecord;
+using testing_support::TestBoard;
 
 bool Exists(const std::string &path) {
   struct stat st;

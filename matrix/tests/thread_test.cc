@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fresh-process-death-test.h"
+#include "testing/fresh-process-death-test.h"
 #include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +15,8 @@
 
 namespace rgb_matrix {
 namespace {
+
+using testing_support::UseFreshProcessDeathTests;
 
 class CountingThread : public Thread {
  public:

@@ -15,8 +15,8 @@
 #include "gpio.h"
 #include "led-matrix-impl.h"
 #include "pin-pulser.h"
-#include "plain-registers.h"
 #include "row-address-setter.h"
+#include "testing/plain-registers.h"
 
 namespace rgb_matrix {
 namespace {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "emulated-matrix.h"
-#include "output-fixtures.h"
+#include "testing/emulated-matrix.h"
+#include "testing/output-fixtures.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -103,8 +103,8 @@ TEST_F(VcdTraceTest, NothingIsWrittenWhenNotOpenOrClosed) {
 namespace rgb_matrix {
 namespace {
 
-using testing::OnOwnBoard;
-using testing::TestBoard;
+using testing_support::OnOwnBoard;
+using testing_support::TestBoard;
 
 using testing_support::ReadFile;
 using testing_support::SmallOptions;

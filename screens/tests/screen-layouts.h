@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "panel-picture.h"
+#include "testing/panel-picture.h"
 
 namespace screens_testing {
 
@@ -14,7 +14,7 @@ const rgb_matrix::Color kCyan(0, 255, 255), kWhite(255, 255, 255),
 
 // With the 6x9 and 9x18B fonts: labels on row 6, values on 20, fixed words
 // on 30, and 32 lower in the bottom band.
-inline std::vector<station_testing::ScreenText> PanelLabelTexts(
+inline std::vector<testing_support::ScreenText> PanelLabelTexts(
     const std::string (&values)[4]) {
   return {
       {0, 6, false, kCyan, "PM10 µg/m³"},
@@ -32,7 +32,7 @@ inline std::vector<station_testing::ScreenText> PanelLabelTexts(
   };
 }
 
-inline std::vector<station_testing::ScreenText> WelcomeTexts(
+inline std::vector<testing_support::ScreenText> WelcomeTexts(
     const std::string &first_line) {
   return {{10, 20, true, kCyan, first_line}, {10, 50, true, kWhite, "Brizel"}};
 }

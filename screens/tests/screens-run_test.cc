@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "memory-canvas.h"
-#include "panel-picture.h"
-#include "program-run.h"
 #include "screen-layouts.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
+#include "testing/program-run.h"
 
 namespace {
 
-using station_testing::EmulatedStation;
-using station_testing::MemoryCanvas;
-using station_testing::ScreenText;
+using testing_support::EmulatedStation;
+using testing_support::MemoryCanvas;
+using testing_support::ScreenText;
 
 constexpr int kPictureTimeoutMs = 20000;
 // The welcome screens sleep ten seconds; a stop signal ends that at once.
@@ -29,10 +29,10 @@ class ScreenRun : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(fonts_.Load()); }
   MemoryCanvas Picture(const std::vector<ScreenText> &texts) {
     MemoryCanvas picture(128, 64);
-    station_testing::DrawScreenTexts(fonts_, texts, &picture);
+    testing_support::DrawScreenTexts(fonts_, texts, &picture);
     return picture;
   }
-  station_testing::BuildFonts fonts_;
+  testing_support::BuildFonts fonts_;
   EmulatedStation station_;
 };
 
@@ -43,7 +43,7 @@ TEST_F(ScreenRun, PanelLabelTestShowsItsValuesAndDiesOnSignal) {
       {"--led-no-drop-privs", "--led-slowdown-gpio=2", "12", "34", "5", "678"});
   std::string why;
   const std::string values[4] = {"12", "34", "5", "678"};
-  EXPECT_TRUE(station_testing::WaitForPanel(
+  EXPECT_TRUE(testing_support::WaitForPanel(
       station_.png(), Picture(screens_testing::PanelLabelTexts(values)),
       kPictureTimeoutMs, &why))
       << why;
@@ -109,7 +109,7 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   auto run = station_.Start(c.binary, args, "panel=fm6126a");
   const MemoryCanvas welcome = Picture(screens_testing::WelcomeTexts("PLOUF"));
   std::string why;
-  ASSERT_TRUE(station_testing::WaitForPanel(
+  ASSERT_TRUE(testing_support::WaitForPanel(
       station_.png(), c.lit ? welcome : MemoryCanvas(128, 64),
       kPictureTimeoutMs, &why))
       << why;
@@ -117,7 +117,7 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   if (!c.lit) {
     MemoryCanvas panel(0, 0);
-    ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
+    ASSERT_TRUE(testing_support::ReadPanelPicture(station_.png(), &panel));
     EXPECT_TRUE(panel.IsBlack()) << "an FM6126A panel never set up lit up";
   }
   ASSERT_TRUE(run->running());
@@ -125,7 +125,7 @@ TEST_P(WelcomeRun, ShowsWelcomeOnAnFm6126aPanelAndStopsOnSignal) {
   ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
   EXPECT_EQ(run->exit_code(), 0);
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(testing_support::ReadPanelPicture(station_.png(), &panel));
   EXPECT_TRUE(panel.IsBlack()) << "the panel is cleared at the end";
 }
 
@@ -177,7 +177,7 @@ TEST_P(ScreenDuration, EndsByItselfAfterItsTime) {
   EXPECT_GE(ms, c.seconds * 1000);
   EXPECT_LE(ms, c.seconds * 1000 + 8000);
   MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(station_testing::ReadPanelPicture(station_.png(), &panel));
+  ASSERT_TRUE(testing_support::ReadPanelPicture(station_.png(), &panel));
   EXPECT_TRUE(panel.IsBlack()) << "the panel is cleared at the end";
 }
 
@@ -204,14 +204,14 @@ TEST_F(ScreenRun, SignalDuringWelcomePauseOnlyEndsThePause) {
     const EmulatedStation station;
     auto run = station.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
     std::string why;
-    ASSERT_TRUE(station_testing::WaitForPanel(station.png(), welcome,
+    ASSERT_TRUE(testing_support::WaitForPanel(station.png(), welcome,
                                               kPictureTimeoutMs, &why))
         << why;
     run->Signal(signal_number);  // Within the two-second pause.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(run->running()) << "the ten-second sleep follows";
     EXPECT_TRUE(
-        station_testing::WaitForPanel(station.png(), welcome, 1000, &why))
+        testing_support::WaitForPanel(station.png(), welcome, 1000, &why))
         << why;
     run->Signal(SIGTERM);
     ASSERT_TRUE(run->WaitForExit(kStopTimeoutMs));
@@ -223,7 +223,7 @@ TEST_F(ScreenRun, WelcomeWithoutFontsKeepsThePanelBlank) {
   EmulatedStation bare(/*with_fonts=*/false);
   auto run = bare.Start(WELCOME_SCREEN_BINARY, {"--led-no-drop-privs"});
   std::string why;
-  ASSERT_TRUE(station_testing::WaitForPanel(bare.png(), MemoryCanvas(128, 64),
+  ASSERT_TRUE(testing_support::WaitForPanel(bare.png(), MemoryCanvas(128, 64),
                                             kPictureTimeoutMs, &why))
       << why;
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

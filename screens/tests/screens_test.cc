@@ -1,28 +1,28 @@
 // The panel test screen drawn on an in-memory canvas.
 #include <gtest/gtest.h>
 
-#include "memory-canvas.h"
 #include "panel-label-test.h"
-#include "panel-picture.h"
 #include "screen-layouts.h"
+#include "testing/memory-canvas.h"
+#include "testing/panel-picture.h"
 
 namespace {
 
-using station_testing::MemoryCanvas;
+using testing_support::MemoryCanvas;
 
 TEST(PanelLabelTest, DrawsValuesUnderTheirLabelsWithFixedWords) {
-  station_testing::BuildFonts fonts;
+  testing_support::BuildFonts fonts;
   ASSERT_TRUE(fonts.Load());
   const std::string cases[][4] = {{"12", "34", "5", "678"},
                                   {"", "µ₂", "0.00001", "-"}};
   for (const auto &values : cases) {
     MemoryCanvas expected(128, 64), canvas(128, 64);
-    station_testing::DrawScreenTexts(
+    testing_support::DrawScreenTexts(
         fonts, screens_testing::PanelLabelTexts(values), &expected);
     const char *const texts[4] = {values[0].c_str(), values[1].c_str(),
                                   values[2].c_str(), values[3].c_str()};
     panel_label_test::DrawPanelLabels(&canvas, fonts.small, fonts.large, texts);
-    EXPECT_EQ(station_testing::ComparePictures(expected, canvas), "")
+    EXPECT_EQ(testing_support::ComparePictures(expected, canvas), "")
         << values[0];
   }
 }

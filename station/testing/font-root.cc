@@ -1,4 +1,4 @@
-#include "font-root.h"
+#include "testing/font-root.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-namespace station_testing {
+namespace testing_support {
 
 FontRoot::FontRoot(const std::string &build_dir) : build_dir_(build_dir) {
   char dir[] = "/tmp/station-fonts-XXXXXX";
@@ -54,4 +54,4 @@ const std::vector<BrokenFont> &BrokenFonts() {
   return fonts;
 }
 
-}  // namespace station_testing
+}  // namespace testing_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace station_testing {
+namespace testing_support {
 
 class FontRoot {
  public:
@@ -35,6 +35,6 @@ struct BrokenFont {
 };
 const std::vector<BrokenFont> &BrokenFonts();
 
-}  // namespace station_testing
+}  // namespace testing_support
 
 #endif  // STATION_TESTING_FONT_ROOT_H

@@ -13,7 +13,7 @@
 #include "canvas.h"
 #include "led-matrix.h"
 
-namespace station_testing {
+namespace testing_support {
 
 // A colour that compares and prints, for expectations.
 struct Rgb {
@@ -91,6 +91,6 @@ class MemoryCanvas : public rgb_matrix::Canvas {
   std::vector<PixelWrite> writes_;
 };
 
-}  // namespace station_testing
+}  // namespace testing_support
 
 #endif  // STATION_TESTING_MEMORY_CANVAS_H

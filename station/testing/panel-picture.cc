@@ -1,13 +1,13 @@
-#include "panel-picture.h"
+#include "testing/panel-picture.h"
 
 #include <Magick++.h>
 #include <stdlib.h>
 
 #include <sstream>
 
-#include "program-run.h"
+#include "testing/program-run.h"
 
-namespace station_testing {
+namespace testing_support {
 
 bool ReadPanelPicture(const std::string &png_path, MemoryCanvas *picture) {
   static const bool initialized = (Magick::InitializeMagick(nullptr), true);
@@ -105,4 +105,4 @@ void DrawScreenTexts(const BuildFonts &fonts,
   }
 }
 
-}  // namespace station_testing
+}  // namespace testing_support

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graphics.h"
-#include "memory-canvas.h"
+#include "testing/memory-canvas.h"
 
-namespace station_testing {
+namespace testing_support {
 
 // The PNG the emulator writes (one pixel per LED) into *picture, which gets
 // the picture's size. False when there is no readable picture yet.
@@ -49,6 +49,6 @@ void DrawScreenTexts(const BuildFonts &fonts,
                      const std::vector<ScreenText> &texts,
                      MemoryCanvas *canvas);
 
-}  // namespace station_testing
+}  // namespace testing_support
 
 #endif  // STATION_TESTING_PANEL_PICTURE_H

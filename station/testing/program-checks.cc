@@ -1,4 +1,4 @@
-#include "program-checks.h"
+#include "testing/program-checks.h"
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -9,18 +9,18 @@
 #include <regex>
 #include <thread>
 
-#include "panel-picture.h"
+#include "testing/panel-picture.h"
 
-namespace station_testing {
+namespace testing_support {
 
 namespace {
 // The panel pictures are read with GraphicsMagick.
 const bool kMagickReady = (Magick::InitializeMagick(nullptr), true);
 }  // namespace
 
-station_testing::MemoryCanvas OnOnePwmBit(
-    const station_testing::MemoryCanvas &drawn) {
-  station_testing::MemoryCanvas lit(drawn.width(), drawn.height());
+testing_support::MemoryCanvas OnOnePwmBit(
+    const testing_support::MemoryCanvas &drawn) {
+  testing_support::MemoryCanvas lit(drawn.width(), drawn.height());
   for (int y = 0; y < drawn.height(); ++y) {
     for (int x = 0; x < drawn.width(); ++x) {
       rgb_matrix::Color c = drawn.At(x, y);
@@ -35,7 +35,7 @@ std::string RegexEscaped(const std::string &text) {
   return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
 }
 
-void ExpectCleanStop(station_testing::ProgramRun *run,
+void ExpectCleanStop(testing_support::ProgramRun *run,
                      const std::string &png_path, int signal_number) {
   ASSERT_TRUE(kMagickReady);
   const auto sent = std::chrono::steady_clock::now();
@@ -46,22 +46,22 @@ void ExpectCleanStop(station_testing::ProgramRun *run,
             std::chrono::milliseconds(1500));
   EXPECT_TRUE(run->exited());
   EXPECT_EQ(0, run->exit_code()) << run->Stderr();
-  station_testing::MemoryCanvas panel(0, 0);
-  ASSERT_TRUE(station_testing::ReadPanelPicture(png_path, &panel));
+  testing_support::MemoryCanvas panel(0, 0);
+  ASSERT_TRUE(testing_support::ReadPanelPicture(png_path, &panel));
   EXPECT_TRUE(panel.IsBlack()) << "the panel is dark after the stop";
 }
 
-void ExpectCleanStopOnSigterm(station_testing::ProgramRun *run,
+void ExpectCleanStopOnSigterm(testing_support::ProgramRun *run,
                               const std::string &png_path) {
   ExpectCleanStop(run, png_path, SIGTERM);
 }
 
-void ExpectRunsWithClosedStdout(station_testing::ProgramRun *run,
+void ExpectRunsWithClosedStdout(testing_support::ProgramRun *run,
                                 const std::string &png_path) {
   ASSERT_TRUE(kMagickReady);
   const bool lit = WaitUntil(
       [&] {
-        station_testing::MemoryCanvas panel(0, 0);
+        testing_support::MemoryCanvas panel(0, 0);
         return ReadPanelPicture(png_path, &panel) && !panel.IsBlack();
       },
       10000);
@@ -73,4 +73,4 @@ void ExpectRunsWithClosedStdout(station_testing::ProgramRun *run,
   ExpectCleanStop(run, png_path, SIGTERM);
 }
 
-}  // namespace station_testing
+}  // namespace testing_support

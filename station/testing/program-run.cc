@@ -1,4 +1,4 @@
-#include "program-run.h"
+#include "testing/program-run.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 
 extern char **environ;
 
-namespace station_testing {
+namespace testing_support {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool WaitUntil(const std::function<bool()> &condition, int timeout_ms) {
   return true;
 }
 
-}  // namespace station_testing
+}  // namespace testing_support

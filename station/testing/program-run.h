@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "temp-dir.h"
+#include "testing/temp-dir.h"
 
-namespace station_testing {
+namespace testing_support {
 
 // Makes `root` a station root holding the two station fonts of the build.
 // False when the build's fonts are not there.
@@ -92,6 +92,6 @@ class EmulatedStation {
 // Polls `condition` every 50 ms until it holds or timeout_ms passed.
 bool WaitUntil(const std::function<bool()> &condition, int timeout_ms);
 
-}  // namespace station_testing
+}  // namespace testing_support
 
 #endif  // STATION_TESTING_PROGRAM_RUN_H

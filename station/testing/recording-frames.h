@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "memory-canvas.h"
 #include "panel-frames.h"
+#include "testing/memory-canvas.h"
 
-namespace station_testing {
+namespace testing_support {
 
 class RecordingFrames : public station::PanelFrames {
  public:
@@ -50,6 +50,6 @@ class RecordingFrames : public station::PanelFrames {
   std::vector<MemoryCanvas> shown_pictures_;
 };
 
-}  // namespace station_testing
+}  // namespace testing_support
 
 #endif  // STATION_TESTING_RECORDING_FRAMES_H

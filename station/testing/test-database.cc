@@ -1,11 +1,11 @@
-#include "test-database.h"
+#include "testing/test-database.h"
 
 #include <gtest/gtest.h>
 
 
 #include "station-database.h"
 
-namespace station_testing {
+namespace testing_support {
 
 TestDatabase::TestDatabase(const std::string &path) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
@@ -49,4 +49,4 @@ std::string SetConfig(const std::string &key, const std::string &value) {
          "', '" + value + "');";
 }
 
-}  // namespace station_testing
+}  // namespace testing_support

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "temp-dir.h"
+#include "testing/temp-dir.h"
 
-namespace station_testing {
+namespace testing_support {
 
 struct ConsoleOutput {
   std::string out;  // Standard output.
@@ -65,6 +65,6 @@ class ScratchDatabase {
   TestDatabase db_;
 };
 
-}  // namespace station_testing
+}  // namespace testing_support
 
 #endif  // STATION_TESTING_TEST_DATABASE_H

@@ -1,7 +1,7 @@
 // Test support for the register-level code: plain memory as the four
 // register blocks, replayed pin levels, and a private system root for the
 // files under /proc, /sys and /dev. Accesses are recorded by
-// testing::StoreRecord.
+// testing_support::StoreRecord.
 #ifndef RGBMATRIX_TESTS_PLAIN_REGISTERS_H
 #define RGBMATRIX_TESTS_PLAIN_REGISTERS_H
 
@@ -21,12 +21,12 @@
 
 #include "gpio.h"
 #include "register-access.h"
-#include "testing/store-record.h"
 #include "register-mapping.h"
 #include "system-files.h"
+#include "testing/store-record.h"
 
-namespace rgb_matrix {
 namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 // What `f` writes to stderr (usable inside death tests, unlike gtest's own
 // capture).
@@ -109,9 +109,9 @@ struct PlainRegisters {
   }
 };
 
-using testing::Access;
+using testing_support::Access;
 // Records every register access while it lives.
-using AccessRecorder = testing::StoreRecord;
+using AccessRecorder = testing_support::StoreRecord;
 
 // Replays GPSET0/GPCLR0 stores as pin levels, starting from all low.
 class PinLevels {
@@ -135,6 +135,5 @@ class PinLevels {
 };
 
 }  // namespace testing_support
-}  // namespace rgb_matrix
 
 #endif  // RGBMATRIX_TESTS_PLAIN_REGISTERS_H

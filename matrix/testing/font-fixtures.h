@@ -10,7 +10,8 @@
 #include "bdf-font-internal.h"
 #include "graphics.h"
 
-namespace rgb_matrix {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 // The BDF text of one glyph.
 inline std::string BdfGlyph(int encoding, int dwidth, int w, int h, int xoff,
@@ -37,6 +38,6 @@ inline std::string StationFontPath(const char *name) {
   return std::string(build ? build : ".") + "/matrix/fonts/" + name;
 }
 
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // MATRIX_TESTS_FONT_FIXTURES_H

@@ -12,7 +12,8 @@
 
 #include "canvas.h"
 
-namespace rgb_matrix {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 struct PixelCall {
   int x, y;
@@ -65,6 +66,6 @@ class RecordingCanvas : public Canvas {
   const int width_, height_;
 };
 
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // MATRIX_TESTS_RECORDING_CANVAS_H

@@ -15,23 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "emulated-matrix.h"
+#include "testing/emulated-matrix.h"
 
-namespace rgb_matrix {
 namespace testing_support {
-
-class TempDir {
- public:
-  TempDir() {
-    char dir[] = "/tmp/emulator-outputs-XXXXXX";
-    path_ = mkdtemp(dir);
-  }
-  ~TempDir() { EXPECT_EQ(system(("rm -rf " + path_).c_str()), 0); }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 struct Png {
   int width = 0, height = 0;
@@ -100,6 +87,5 @@ class PlantedOutputs : public ::testing::Test {
 };
 
 }  // namespace testing_support
-}  // namespace rgb_matrix
 
 #endif  // RGBMATRIX_TESTS_OUTPUT_FIXTURES_H

@@ -20,9 +20,10 @@
 #include "emulator/emulated-board.h"
 #include "emulator/emulator.h"
 #include "led-matrix.h"
+#include "testing/temp-dir.h"
 
-namespace rgb_matrix {
 namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 // In a child's check: says what failed and gives up.
 #define CHILD_EXPECT(condition)                                             \
@@ -32,13 +33,6 @@ namespace testing_support {
       return false;                                                         \
     }                                                                       \
   } while (0)
-
-inline std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs `child` in a forked process; the test fails unless it returns true.
 // Its complaints go to stderr and show in the failure.
@@ -112,6 +106,5 @@ inline int CieValue(int v, int brightness) {
 }
 
 }  // namespace testing_support
-}  // namespace rgb_matrix
 
 #endif  // RGBMATRIX_TESTS_EMULATED_MATRIX_H

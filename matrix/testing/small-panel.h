@@ -4,7 +4,8 @@
 
 #include "led-matrix.h"
 
-namespace rgb_matrix {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 inline RGBMatrix::Options SmallPanel() {
   RGBMatrix::Options o;
@@ -13,6 +14,6 @@ inline RGBMatrix::Options SmallPanel() {
   return o;
 }
 
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // RGBMATRIX_TESTS_SMALL_PANEL_H

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+namespace testing_support {
+
 inline void UseFreshProcessDeathTests() {
   const char *run_prefix = getenv("STATION_RUN_PREFIX");
   GTEST_FLAG_SET(death_test_style,
                  (run_prefix && *run_prefix) ? "fast" : "threadsafe");
 }
+
+}  // namespace testing_support
 
 #endif  // MATRIX_TESTS_FRESH_PROCESS_DEATH_TEST_H

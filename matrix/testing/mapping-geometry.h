@@ -7,8 +7,8 @@
 
 #include "pixel-mapper.h"
 
-namespace rgb_matrix {
-namespace testing {
+namespace testing_support {
+using namespace rgb_matrix;  // The library's names, as in its tests.
 
 // What a mapper makes of a matrix_width x matrix_height canvas.
 struct MappedGeometry {
@@ -48,7 +48,6 @@ inline std::pair<int, int> MapPoint(const PixelMapper &mapper, int matrix_width,
   return {mx, my};
 }
 
-}  // namespace testing
-}  // namespace rgb_matrix
+}  // namespace testing_support
 
 #endif  // MATRIX_TESTS_MAPPING_GEOMETRY_H
