@@ -486,13 +486,13 @@ TEST_F(AirDisplayProgramTest, StartedUnderTheWritersLockShowsNoValuesTillRead) {
 // a console line or steer the terminal.
 TEST_F(AirDisplayProgramTest, TableNamesArePrintedEscaped) {
   const std::string db_path = StationDatabase(station_);
-  station_testing::TestDatabase(db_path).Exec(
+  testing_support::TestDatabase(db_path).Exec(
       "CREATE TABLE \"evil\n  Retrieved NPM values - PM10: 1, PM2.5: 1, "
       "PM1: 1\x1b[2J\" (x);");
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 10 seconds", kStartMs))
       << run->Stdout() << run->Stderr();
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
   const std::string out = run->Stdout();
   EXPECT_NE(std::string::npos,
             out.find("\nTable: evil\\n  Retrieved NPM values - PM10: 1, "

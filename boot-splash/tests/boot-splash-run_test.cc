@@ -32,7 +32,7 @@ constexpr int kStopTimeoutMs = 5000;
 // Run as root, the program decodes the picture as the user daemon: the
 // station's folder lets that user in (its files are readable to all).
 std::unique_ptr<ProgramRun> StartSplash(
-    const station_testing::EmulatedStation &station,
+    const testing_support::EmulatedStation &station,
     const std::vector<std::string> &args,
     const std::string &settings = "panel=fm6126a") {
   chmod(station.File("").c_str(), 0755);
