@@ -2,8 +2,11 @@
 // functions, reservations, and the refusal to map a board that is not a
 // Raspberry Pi 1 to 4.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "gpio.h"
 #include "pin-pulser.h"
@@ -315,6 +318,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BoardCase> &info) {
       return std::string(info.param.name);
     });
+
+// The real board code on a Pi 5 root whose /dev/gpiomem0 is a file of the
+// window's size: it maps that file (nothing else), sets each pin of the
+// mapping up as a driven output (function 5 with the other CTRL bits kept,
+// pad output enabled and input enabled, its output-enable bit through the
+// SET alias), clocks through the output register's SET and CLR aliases and
+// tunes the system under the root.
+bool Pi5WindowIsSetUp() {
+  TestRoot root;
+  root.Write("/proc/cpuinfo", "processor\t: 0\nRevision\t: c04170\n");
+  root.Write("/proc/sys/kernel/sched_rt_runtime_us", "950000\n");
+  root.Write("/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor",
+             "ondemand\n");
+  root.Write("/dev/gpiomem0", "");
+  const std::string window_file = root.dir() + "/dev/gpiomem0";
+  if (truncate(window_file.c_str(), 0x30000) != 0) return false;
+  // Pin 17 as the board left it: another function, a kept CTRL bit, its pad
+  // with output disabled and a pull-up; pin 4 as the reset left it.
+  {
+    const int fd = open(window_file.c_str(), O_RDWR);
+    uint32_t ctrl17 = 3 | (1u << 16), pad17 = 0x80 | 0x08, pad4 = 0x84;
+    if (pwrite(fd, &ctrl17, 4, 8 * 17 + 4) != 4 ||
+        pwrite(fd, &pad17, 4, 0x20000 + 4 + 4 * 17) != 4 ||
+        pwrite(fd, &pad4, 4, 0x20000 + 4 + 4 * 4) != 4)
+      return false;
+    close(fd);
+  }
+  GPIO gpio;
+  if (!gpio.Init(1)) return false;
+  const gpio_bits_t pins = (1u << 4) | (1u << 17);
+  if (gpio.InitOutputs(pins) != pins) return false;
+  if (!PinPulser::Create(&gpio, 1u << 4, true, {130})) return false;
+  gpio.SetBits(1u << 17);
+  gpio.ClearBits(1u << 4);
+  const int fd = open(window_file.c_str(), O_RDONLY);
+  uint32_t w[0x30000 / 4];
+  const bool read_all = pread(fd, w, sizeof(w), 0) == sizeof(w);
+  close(fd);
+  bool ok = read_all;
+  ok = ok && w[(8 * 17 + 4) / 4] == (5 | (1u << 16));
+  ok = ok && w[(8 * 4 + 4) / 4] == 5;
+  ok = ok && w[(0x20000 + 4 + 4 * 17) / 4] == (0x40 | 0x08);
+  ok = ok && w[(0x20000 + 4 + 4 * 4) / 4] == (0x40 | 0x04);
+  // The last output enabled (17) through OE's SET alias; the base word of
+  // OE is never written, so no other pin's output enable changes.
+  ok = ok && w[0x12004 / 4] == (1u << 17) && w[0x10004 / 4] == 0;
+  // A file keeps the last word stored to each alias.
+  ok = ok && w[0x12000 / 4] == (1u << 17) && w[0x13000 / 4] == (1u << 4);
+  ok = ok && root.Read("/proc/sys/kernel/sched_rt_runtime_us") == "999000\n";
+  if (!ok) {
+    fprintf(stderr, "ctrl 17 %x, 4 %x; pad 17 %x, 4 %x; oe set %x\n",
+            w[(8 * 17 + 4) / 4], w[(8 * 4 + 4) / 4],
+            w[(0x20000 + 4 + 4 * 17) / 4], w[(0x20000 + 4 + 4 * 4) / 4],
+            w[0x12004 / 4]);
+  }
+  return ok;
+}
+
+TEST(RealBoardPi5Test, MapsItsWindowAndSetsThePinsUp) {
+  EXPECT_EXIT(
+      {
+        unsetenv("RGB_MATRIX_EMULATOR");
+        exit(Pi5WindowIsSetUp() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace rgb_matrix
