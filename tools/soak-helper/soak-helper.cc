@@ -7,7 +7,8 @@
 //   soak-helper lock PATH SECONDS           an exclusive lock, then rollback
 //   soak-helper backup SOURCE DEST          a consistent copy of a database
 //   soak-helper compare A.png B.png         prints the LEDs that differ
-//   soak-helper dark A.png                  exit 0 when every LED is off
+//   soak-helper dark A.png [R G B]          prints the LEDs lit (in that
+//                                            colour); exit 0 when none is
 //   soak-helper stalled-tty                 prints the name of a terminal
 //                                            that is full and that nobody
 //                                            reads, until SIGTERM
@@ -43,7 +44,7 @@ int Usage() {
           "       soak-helper backup SOURCE DEST\n"
           "       soak-helper compare A.png B.png\n"
           "       soak-helper stalled-tty\n"
-          "       soak-helper dark A.png\n");
+          "       soak-helper dark A.png [R G B]\n");
   return 2;
 }
 
@@ -283,16 +284,22 @@ int Compare(char **argv) {
   return differing == 0 ? 0 : 1;
 }
 
-int Dark(char **argv) {
+int Dark(char **argv, int args) {
   int w, h;
   std::vector<unsigned char> rgb;
   if (!ReadPicture(argv[0], &w, &h, &rgb)) {
     printf("unreadable\n");
     return 2;
   }
+  const bool any = args == 1;
+  unsigned char colour[3] = {0, 0, 0};
+  for (int c = 0; c < 3 && !any; ++c) colour[c] = atoi(argv[1 + c]);
   int lit = 0;
   for (size_t i = 0; i < rgb.size(); i += 3) {
-    if (rgb[i] || rgb[i + 1] || rgb[i + 2]) ++lit;
+    if (any ? rgb[i] || rgb[i + 1] || rgb[i + 2]
+            : memcmp(&rgb[i], colour, 3) == 0) {
+      ++lit;
+    }
   }
   printf("%d\n", lit);
   return lit == 0 ? 0 : 1;
@@ -329,7 +336,7 @@ int main(int argc, char **argv) {
   if (command == "lock" && args == 2) return Lock(rest);
   if (command == "backup" && args == 2) return Backup(rest);
   if (command == "compare" && args == 2) return Compare(rest);
-  if (command == "dark" && args == 1) return Dark(rest);
+  if (command == "dark" && (args == 1 || args == 4)) return Dark(rest, args);
   if (command == "stalled-tty" && args == 0) return StalledTerminal();
   return Usage();
 }
