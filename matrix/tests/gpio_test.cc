@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "gpio.h"
 #include "pin-pulser.h"
 #include "register-mapping.h"
@@ -349,7 +351,9 @@ bool Pi5WindowIsSetUp() {
   if (!gpio.Init(1)) return false;
   const gpio_bits_t pins = (1u << 4) | (1u << 17);
   if (gpio.InitOutputs(pins) != pins) return false;
-  if (!PinPulser::Create(&gpio, 1u << 4, true, {130})) return false;
+  const std::unique_ptr<PinPulser> pulser(
+      PinPulser::Create(&gpio, 1u << 4, true, {130}));
+  if (!pulser) return false;
   gpio.SetBits(1u << 17);
   gpio.ClearBits(1u << 4);
   const int fd = open(window_file.c_str(), O_RDONLY);
