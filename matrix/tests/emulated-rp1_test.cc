@@ -3,8 +3,17 @@
 // the reads that wait for them. Each case has a board of its own (a child).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "framebuffer-internal.h"
+#include "gpio.h"
+#include "pin-pulser.h"
 #include "register-access.h"
+#include "row-address-setter.h"
 #include "testing/emulated-matrix.h"
+#include "testing/store-record.h"
+#include "testing/temp-dir.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -141,6 +150,74 @@ TEST(EmulatedRp1Test, NoPiOneToFourBlocks) {
     }
     return ok;
   });
+}
+
+// The frame goes out on the Pi 5 as on the Pi 3: the same values in the
+// same order, each set-register store to the output register's SET alias
+// and each clear-register store to its CLR alias, the slowdown's repeats
+// included. (Pulses and row addresses are left out: the test's own.)
+class NoPulses : public PinPulser {
+ public:
+  void SendPulse(int) override {}
+};
+class NoRows : public internal::RowAddressSetter {
+ public:
+  gpio_bits_t need_bits() const override { return 0; }
+  void SetRowAddress(GPIO *, int) override {}
+};
+
+// "S value" or "C value" per store of one frame's output, to `path`.
+bool WriteFrameStores(const std::string &board_name, const std::string &path) {
+  TestBoard board("board=" + board_name);
+  if (!board.ok()) return false;
+  GPIO gpio;
+  if (!gpio.Init(2)) return false;
+  internal::Framebuffer::InitHardwareMapping("regular");
+  NoRows rows;
+  NoPulses pulses;
+  internal::Framebuffer::SetOutputForTesting(&rows, &pulses);
+  internal::PixelDesignatorMap *map = nullptr;
+  internal::Framebuffer frame(16, 8, 2, 0, "RGB", false, &map);
+  if (!frame.SetPWMBits(3)) return false;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 8; ++x) frame.SetPixel(x, y, x * 37, y * 8, x * y);
+  // The registers from the boards' register maps: GPSET0 and GPCLR0, or
+  // the SET and CLR aliases of SYS_RIO0's output register.
+  const bool pi5 = board_name == "pi5";
+  volatile uint32_t *const block = internal::MapRegisterBlock(pi5 ? 0 : 0x200000);
+  volatile uint32_t *const set = block + (pi5 ? 0x12000 : 0x1C) / 4;
+  volatile uint32_t *const clear = block + (pi5 ? 0x13000 : 0x28) / 4;
+  std::ofstream out(path);
+  {
+    testing_support::StoreRecord record;
+    frame.DumpToMatrix(&gpio, 0);
+    for (const auto &a : record.accesses()) {
+      if (!a.store) continue;
+      const char *kind = a.reg == set ? "S" : a.reg == clear ? "C" : "?";
+      out << kind << " " << a.value << "\n";
+    }
+  }
+  internal::Framebuffer::SetOutputForTesting(nullptr, nullptr);
+  delete map;
+  return static_cast<bool>(out);
+}
+
+TEST(EmulatedRp1Test, FrameGoesOutAsOnThePi3) {
+  testing_support::TempDir dir;
+  std::string stores[2];
+  const char *const boards[] = {"pi3", "pi5"};
+  for (int b = 0; b < 2; ++b) {
+    const std::string path = dir.path() + "/" + boards[b];
+    testing_support::InChild(
+        [&]() { return WriteFrameStores(boards[b], path); });
+    stores[b] = testing_support::ReadFile(path);
+  }
+  EXPECT_EQ(stores[0].find('?'), std::string::npos);
+  // 8 double rows x 3 planes, 8 columns each: at least a clock pair per
+  // column, each stored three times at slowdown 2.
+  EXPECT_GE(std::count(stores[0].begin(), stores[0].end(), '\n'),
+            8 * 3 * 8 * 2 * 3);
+  EXPECT_TRUE(stores[1] == stores[0]) << "pi5 stores differ from pi3's";
 }
 
 }  // namespace
