@@ -177,7 +177,9 @@ int FileDisplayMain(int argc, char **argv) {
   // a cycle whose fonts fail shows the blank panel.
   station::MatrixFrames frames(matrix);
 
-  std::string pm10 = "0", pm25 = "0", pm1 = "0", co2 = "0";
+  // Empty until a file gives a token: a quantity never read shows no value
+  // and no status word (a "0" would be a green "BON" nobody measured).
+  std::string pm10, pm25, pm1, co2;
   const std::string npm_path = station::StationPath("matrix/input_NPM.txt");
   const std::string co2_path = station::StationPath("matrix/input_MHZ16.txt");
   std::string *const npm_texts[3] = {&pm10, &pm25, &pm1};
