@@ -15,6 +15,7 @@
 
 #include "boot-splash.h"
 #include "testing/memory-canvas.h"
+#include "testing/temp-dir.h"
 
 namespace boot_splash {
 namespace {
@@ -171,15 +172,9 @@ TEST(SplitRevealAlpha, DrawsOnlyNearlyOpaquePixels) {
 
 class LoadImageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/split-reveal-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
-  }
-  std::string dir_;
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+  const testing_support::TempDir scratch_;
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(LoadImageTest, ScalesToFitKeepingAspectRatio) {

@@ -25,6 +25,8 @@
 #include "system-files.h"
 #include "testing/store-record.h"
 
+#include "testing/temp-dir.h"
+
 namespace testing_support {
 using namespace rgb_matrix;  // The library's names, as in its tests.
 
@@ -53,17 +55,8 @@ inline std::string StderrOf(const std::function<void()> &f) {
 // A directory standing in for /, removed again at the end.
 class TestRoot {
  public:
-  TestRoot() {
-    char tmpl[] = "/tmp/hw-test-root-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    internal::SetSystemRoot(dir_);
-  }
-  ~TestRoot() {
-    internal::SetSystemRoot("");
-    const std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0) {
-    }
-  }
+  TestRoot() { internal::SetSystemRoot(dir_); }
+  ~TestRoot() { internal::SetSystemRoot(""); }
   const std::string &dir() const { return dir_; }
 
   // Writes `content` to `absolute_path` under the root, making directories.
@@ -84,7 +77,8 @@ class TestRoot {
   }
 
  private:
-  std::string dir_;
+  const TempDir scratch_;
+  const std::string dir_ = scratch_.path();
 };
 
 // The four register blocks in plain memory, installed as if mapped.

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "emulator/emulated-board.h"
+#include "testing/temp-dir.h"
 
 namespace testing_support {
 using namespace rgb_matrix;  // The library's names, as in its tests.
@@ -35,16 +36,9 @@ class TestBoard {
     std::string all = paced ? settings : "refresh=0";
     if (!paced && !settings.empty()) all += "," + settings;
     if (outputs != kNoOutputs) {
-      char dir[] = "/tmp/test-board-XXXXXX";
-      if (!mkdtemp(dir)) return;
-      OutputFolder() = dir;
-      // Registered before the board starts, so that it runs after the
-      // board's own exit handler has written the last picture.
-      atexit([] {
-        const std::string cmd = "rm -rf '" + OutputFolder() + "'";
-        if (system(cmd.c_str()) != 0) {
-        }
-      });
+      // Made before the board starts, so that it is removed at exit after
+      // the board's own exit handler has written the last picture.
+      if (OutputFolder().empty()) return;
       if (outputs & kPng) all += ",png=" + png();
       if (outputs & kVcd) all += ",vcd=" + vcd();
     }
@@ -60,9 +54,9 @@ class TestBoard {
   std::string vcd() const { return OutputFolder() + "/trace.vcd"; }
 
  private:
-  static std::string &OutputFolder() {
-    static std::string *folder = new std::string();  // Read at exit.
-    return *folder;
+  static const std::string &OutputFolder() {
+    static const TempDir folder;
+    return folder.path();
   }
   bool ok_ = false;
 };

@@ -16,6 +16,7 @@
 #include "graphics.h"
 #include "testing/font-fixtures.h"
 #include "testing/recording-canvas.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -382,11 +383,11 @@ TEST(LoadFont, FontBeyondItsBoundsIsRefusedAndChangesNothing) {
 // quietly, like a missing file: nothing waits for a writer or reads without
 // end.
 TEST(LoadFont, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
-  char dir[] = "/tmp/bdf-font-test-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string fifo = std::string(dir) + "/6x9.bdf";
+  const testing_support::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string fifo = dir.File("6x9.bdf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string &path : {fifo, std::string(dir), std::string("/dev/zero")}) {
+  for (const std::string &path : {fifo, dir.path(), std::string("/dev/zero")}) {
     EXPECT_EXIT(
         {
           alarm(10);  // Ends a load that waits or reads for ever.
@@ -398,8 +399,6 @@ TEST(LoadFont, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
         ::testing::ExitedWithCode(0), "^$")
         << path;
   }
-  unlink(fifo.c_str());
-  rmdir(dir);
 }
 
 TEST(LoadFont, AddsToTheGlyphsAlreadyThere) {

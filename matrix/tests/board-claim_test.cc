@@ -16,6 +16,7 @@
 #include "testing/output-fixtures.h"
 #include "testing/plain-registers.h"
 #include "testing/test-board.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -65,11 +66,11 @@ TEST(BoardClaim, ASecondLiveMatrixIsRefusedAndOneMadeAfterTheFirstWorks) {
 
 // Two processes on one board: the emulated boards of a shared root=.
 TEST(BoardClaim, AnotherProgramOnTheBoardIsRefusedUntilTheFirstEnds) {
-  char dir[] = "/tmp/claim-board-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const testing_support::TempDir scratch;
+  const std::string root = scratch.path();
+  ASSERT_FALSE(root.empty());
   std::string error;
-  ASSERT_TRUE(internal::emulator::MakeBoardRoot(dir, "pi3", &error)) << error;
-  const std::string root = dir;
+  ASSERT_TRUE(internal::emulator::MakeBoardRoot(root, "pi3", &error)) << error;
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
@@ -112,7 +113,6 @@ TEST(BoardClaim, AnotherProgramOnTheBoardIsRefusedUntilTheFirstEnds) {
     delete later;
     return true;
   });
-  EXPECT_EQ(system(("rm -r " + root).c_str()), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "system-files.h"
 #include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -103,9 +104,9 @@ TEST(BoardDetectionTest, OwnRootsCoverEveryBranch) {
       {nullptr, nullptr, PI_MODEL_3},                 // Nothing: unknown.
   };
   for (const auto &r : kRoots) {
-    char dir[] = "/tmp/emulator-root-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string root = dir;
+    const testing_support::TempDir scratch;
+    const std::string root = scratch.path();
+    ASSERT_FALSE(root.empty());
     ASSERT_EQ(system(("mkdir -p " + root + "/proc/device-tree/system").c_str()), 0);
     if (r.cpuinfo) std::ofstream(root + "/proc/cpuinfo") << r.cpuinfo;
     if (r.device_tree)
@@ -115,7 +116,6 @@ TEST(BoardDetectionTest, OwnRootsCoverEveryBranch) {
       CHILD_EXPECT(GetPiModel() == r.model);
       return true;
     });
-    EXPECT_EQ(system(("rm -r " + root).c_str()), 0);
   }
 }
 
@@ -123,8 +123,9 @@ TEST(BoardDetectionTest, OwnRootsCoverEveryBranch) {
 // its child runs on. No other board removes the root under the child, and
 // the child removes it when it ends.
 TEST(EmulatorStartTest, PrivateRootLivesAsLongAsTheDaemonsChild) {
-  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmp), nullptr);
+  const testing_support::TempDir scratch;
+  const std::string tmp = scratch.path();
+  ASSERT_FALSE(tmp.empty());
   int root_pipe[2], go_pipe[2], done_pipe[2];
   ASSERT_EQ(pipe(root_pipe), 0);
   ASSERT_EQ(pipe(go_pipe), 0);
@@ -132,7 +133,7 @@ TEST(EmulatorStartTest, PrivateRootLivesAsLongAsTheDaemonsChild) {
   const pid_t parent = fork();
   ASSERT_GE(parent, 0);
   if (parent == 0) {
-    setenv("TMPDIR", tmp, 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
     if (!internal::emulator::StartBoard("refresh=0")) _exit(1);
     const std::string root = internal::emulator::BoardRoot();
     const pid_t child = fork();
@@ -160,7 +161,7 @@ TEST(EmulatorStartTest, PrivateRootLivesAsLongAsTheDaemonsChild) {
   ASSERT_EQ(root.rfind(std::string(tmp) + "/", 0), 0u) << root;
 
   InChild([&tmp]() {  // Another board, which clears roots of ended processes.
-    setenv("TMPDIR", tmp, 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
     CHILD_EXPECT(internal::emulator::StartBoard("refresh=0"));
     return true;
   });
@@ -169,7 +170,7 @@ TEST(EmulatorStartTest, PrivateRootLivesAsLongAsTheDaemonsChild) {
   ASSERT_EQ(write(go_pipe[1], "x", 1), 1);
   EXPECT_EQ(read(done_pipe[0], buffer, 1), 0);  // The child has ended.
   EXPECT_NE(access(root.c_str(), F_OK), 0);
-  EXPECT_EQ(rmdir(tmp), 0) << "roots left in " << tmp;
+  EXPECT_EQ(rmdir(tmp.c_str()), 0) << "roots left in " << tmp;
   close(root_pipe[0]);
   close(go_pipe[1]);
   close(done_pipe[0]);
@@ -208,8 +209,9 @@ void StartBoardIn(const std::string &tmp) {
 // A board killed by a signal leaves its root; the next board removes it,
 // removing links in it as links, never what they name.
 TEST(EmulatorStartTest, RootOfAKilledBoardIsRemovedWithoutFollowingLinks) {
-  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmp), nullptr);
+  const testing_support::TempDir scratch;
+  const std::string tmp = scratch.path();
+  ASSERT_FALSE(tmp.empty());
   const std::string victim = std::string(tmp) + "/victim";
   ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
   ASSERT_TRUE(Put(victim + "/precious"));
@@ -218,7 +220,7 @@ TEST(EmulatorStartTest, RootOfAKilledBoardIsRemovedWithoutFollowingLinks) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setenv("TMPDIR", tmp, 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
     if (!internal::emulator::StartBoard("refresh=0")) _exit(1);
     const std::string root = internal::emulator::BoardRoot();
     symlink(victim.c_str(), (root + "/proc/self").c_str());
@@ -241,16 +243,16 @@ TEST(EmulatorStartTest, RootOfAKilledBoardIsRemovedWithoutFollowingLinks) {
   StartBoardIn(tmp);
   EXPECT_FALSE(Exists(root)) << root;
   EXPECT_TRUE(Exists(victim + "/precious"));
-  EXPECT_EQ(system(("rm -r " + std::string(tmp)).c_str()), 0);
 }
 
 // The clean-up takes only what this user's boards made: a tree of another
 // user with the same name (links in it to a root-only folder), or one of
 // this user without a board's lock file, stays.
 TEST(EmulatorStartTest, CleanUpLeavesTreesThatNoBoardOfThisUserMade) {
-  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmp), nullptr);
-  ASSERT_EQ(chmod(tmp, 01777), 0);  // Shared, as /tmp is.
+  const testing_support::TempDir scratch;
+  const std::string tmp = scratch.path();
+  ASSERT_FALSE(tmp.empty());
+  ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);  // Shared, as /tmp is.
   const std::string dir = tmp;
   const std::string victim = dir + "/root-only";
   ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
@@ -273,7 +275,6 @@ TEST(EmulatorStartTest, CleanUpLeavesTreesThatNoBoardOfThisUserMade) {
     EXPECT_TRUE(Exists(foreign + "/proc/cpuinfo"));
     EXPECT_TRUE(Exists(foreign + "/.in-use"));
   }
-  EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
   if (!as_root) GTEST_SKIP() << "another user's tree needs root and nobody";
 }
 

@@ -15,6 +15,7 @@
 #include "system-files.h"
 #include "testing/emulated-matrix.h"
 #include "testing/test-board.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -82,9 +83,9 @@ TEST(EmulatorStartTest, WrongRowSchemeShowsGarbage) {
 // root= naming the host's own /proc or /sys is refused before anything is
 // read or written there.
 TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
-  char tmp[] = "/tmp/emulator-roots-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmp), nullptr);
-  const std::string dir = tmp;
+  const testing_support::TempDir scratch;
+  const std::string dir = scratch.path();
+  ASSERT_FALSE(dir.empty());
   const std::string proc_link = dir + "/proc-link", sys_link = dir + "/sys-link";
   ASSERT_EQ(mkdir(proc_link.c_str(), 0755), 0);
   ASSERT_EQ(symlink("/proc", (proc_link + "/proc").c_str()), 0);
@@ -121,7 +122,6 @@ TEST(EmulatorStartTest, RootWhoseProcOrSysIsTheKernelsIsRefused) {
         ::testing::ExitedWithCode(0), "RGB_MATRIX_EMULATOR: root=" + escaped)
         << c.root;
   }
-  EXPECT_EQ(system(("rm -r " + dir).c_str()), 0);
   if (!skipped.empty()) GTEST_SKIP() << "cases skipped:" << skipped;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testing/plain-registers.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -17,9 +18,9 @@ namespace {
 using testing_support::TestRoot;
 
 TEST(FileReaders, ReadersStopAtTheBufferSize) {
-  char dir[] = "/tmp/file-readers-test-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/cpuinfo";
+  const testing_support::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string file = dir.File("cpuinfo");
   std::ofstream(file) << "0123456789";
   char text[5];
   EXPECT_EQ(ReadTextFileToBuffer(text, sizeof(text), file.c_str()), 4);
@@ -27,12 +28,10 @@ TEST(FileReaders, ReadersStopAtTheBufferSize) {
   uint8_t bytes[4];
   EXPECT_EQ(ReadBinaryFileToBuffer(bytes, sizeof(bytes), file.c_str()), 4);
   EXPECT_EQ(bytes[3], '3');
-  const std::string missing = std::string(dir) + "/missing";
+  const std::string missing = dir.File("missing");
   EXPECT_EQ(ReadTextFileToBuffer(text, sizeof(text), missing.c_str()), -1);
   EXPECT_STREQ(text, "");
   EXPECT_EQ(ReadBinaryFileToBuffer(bytes, sizeof(bytes), missing.c_str()), -1);
-  unlink(file.c_str());
-  rmdir(dir);
 }
 
 // /proc/modules is read under the system root.

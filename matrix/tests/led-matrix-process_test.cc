@@ -17,11 +17,13 @@
 #include "system-files.h"
 #include "testing/fresh-process-death-test.h"
 #include "testing/small-panel.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
 
 using testing_support::SmallPanel;
+using testing_support::TempDir;
 using testing_support::UseFreshProcessDeathTests;
 
 using RGBMatrixDeathTest = ::testing::Test;
@@ -33,14 +35,16 @@ TEST_F(RGBMatrixDeathTest, NoGpioOffARaspberryPi) {
   EXPECT_EXIT(
       {
         unsetenv("RGB_MATRIX_EMULATOR");
-        char dir[] = "/tmp/no-board-XXXXXX";
-        if (mkdtemp(dir) == NULL) _exit(2);
-        internal::SetSystemRoot(dir);
-        RuntimeOptions r;
-        r.drop_privileges = 0;
-        RGBMatrix *m = RGBMatrix::CreateFromOptions(SmallPanel(), r);
-        rmdir(dir);
-        _exit(m == NULL ? 0 : 1);
+        bool refused;
+        {
+          const TempDir no_board;
+          if (no_board.path().empty()) _exit(2);
+          internal::SetSystemRoot(no_board.path());
+          RuntimeOptions r;
+          r.drop_privileges = 0;
+          refused = RGBMatrix::CreateFromOptions(SmallPanel(), r) == NULL;
+        }
+        _exit(refused ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),
       // The reason ends the messages: no advice to prepend sudo.
@@ -61,7 +65,7 @@ TEST_F(RGBMatrixDeathTest, PiWithoutDevMemSaysWhyByUser) {
   } cases[] = {
       {true, "^Must run as root to be able to access /dev/mem\nPrepend 'sudo' to "
              "the command\n$"},
-      {false, "^/tmp/pi-board-[^/]*/dev/mem: No such file or directory\n$"},
+      {false, "^/[^\n]*/station-test-[^/]*/dev/mem: No such file or directory\n$"},
   };
   for (const auto &c : cases) {
     if (c.drop_to_nobody && !as_root) continue;
@@ -69,9 +73,10 @@ TEST_F(RGBMatrixDeathTest, PiWithoutDevMemSaysWhyByUser) {
     EXPECT_EXIT(
         {
           unsetenv("RGB_MATRIX_EMULATOR");
-          char dir[] = "/tmp/pi-board-XXXXXX";
+          const TempDir *const scratch = new TempDir;
+          const std::string dir = scratch->path();
           std::string error;
-          if (mkdtemp(dir) == NULL || chmod(dir, 0755) != 0 ||
+          if (dir.empty() || chmod(dir.c_str(), 0755) != 0 ||
               !internal::emulator::MakeBoardRoot(dir, "pi3", &error))
             _exit(2);
           // The check runs in a child, which may become nobody; this
@@ -79,8 +84,9 @@ TEST_F(RGBMatrixDeathTest, PiWithoutDevMemSaysWhyByUser) {
           const pid_t check = fork();
           if (check != 0) {
             int status = 0;
-            if (check < 0 || waitpid(check, &status, 0) != check) _exit(4);
-            if (system(("rm -r " + std::string(dir)).c_str()) != 0) _exit(5);
+            const bool waited = check > 0 && waitpid(check, &status, 0) == check;
+            delete scratch;
+            if (!waited) _exit(4);
             _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 6);
           }
           if (c.drop_to_nobody) {

@@ -15,6 +15,7 @@
 #include "led-matrix.h"
 #include "pi-board.h"
 #include "system-files.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -31,9 +32,8 @@ class BoardRoot {
  public:
   BoardRoot(const char *cpuinfo, const std::string *device_tree,
             const std::string *compatible = nullptr) {
-    char dir[] = "/tmp/pi-board-test-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
+    root_ = scratch_.path();
+    EXPECT_FALSE(root_.empty());
     EXPECT_EQ(system(("mkdir -p " + root_ + "/proc/device-tree/system").c_str()),
               0);
     if (cpuinfo) std::ofstream(root_ + "/proc/cpuinfo") << cpuinfo;
@@ -45,10 +45,10 @@ class BoardRoot {
       std::ofstream(root_ + "/proc/device-tree/compatible") << *compatible;
     }
   }
-  ~BoardRoot() { EXPECT_EQ(system(("rm -r " + root_).c_str()), 0); }
   const std::string &path() const { return root_; }
 
  private:
+  const testing_support::TempDir scratch_;
   std::string root_;
 };
 

@@ -15,6 +15,7 @@
 
 #include "register-mapping.h"
 #include "system-files.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -39,9 +40,8 @@ constexpr Block kBlocks[] = {
 class SparseDevMemRoot {
  public:
   SparseDevMemRoot() {
-    char dir[] = "/tmp/peripheral-offset-test-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
+    root_ = scratch_.path();
+    EXPECT_FALSE(root_.empty());
     EXPECT_EQ(system(("mkdir -p " + root_ + "/proc " + root_ + "/dev").c_str()), 0);
     // A Pi 4 (revision type 0x11).
     std::ofstream(root_ + "/proc/cpuinfo")
@@ -56,10 +56,10 @@ class SparseDevMemRoot {
     EXPECT_EQ(ftruncate(fd, off_t(kPi4PeripheralBase + 0x300000)), 0);
     close(fd);
   }
-  ~SparseDevMemRoot() { EXPECT_EQ(system(("rm -r " + root_).c_str()), 0); }
   const std::string &path() const { return root_; }
 
  private:
+  const testing_support::TempDir scratch_;
   std::string root_;
 };
 

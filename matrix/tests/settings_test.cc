@@ -10,6 +10,7 @@
 
 #include "emulator/board-root.h"
 #include "emulator/settings.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -111,11 +112,11 @@ TEST(BoardRootTest, EachBoardHasItsRevisionAndTheTuningFiles) {
                  {"pi5", "Revision\t: c04170", 4,
                   std::string("raspberrypi,5-model-b\0brcm,bcm2712\0", 35)}};
   for (const auto &b : kBoards) {
-    char dir[] = "/tmp/board-root-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const testing_support::TempDir scratch;
+    const std::string root = scratch.path();
+    ASSERT_FALSE(root.empty());
     std::string error;
-    ASSERT_TRUE(MakeBoardRoot(dir, b.board, &error)) << error;
-    const std::string root = dir;
+    ASSERT_TRUE(MakeBoardRoot(root, b.board, &error)) << error;
     const std::string cpuinfo = ReadFile(root + "/proc/cpuinfo");
     EXPECT_NE(cpuinfo.find(b.revision_line), std::string::npos) << cpuinfo;
     size_t processors = 0;
@@ -147,7 +148,7 @@ TEST(BoardRootTest, EachBoardHasItsRevisionAndTheTuningFiles) {
         ReadFile(root + "/sys/devices/system/cpu/cpu3/cpufreq/scaling_governor")
             .empty());
     RemoveTree(root);
-    EXPECT_NE(access(dir, F_OK), 0);
+    EXPECT_NE(access(root.c_str(), F_OK), 0);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "testing/emulated-matrix.h"
 #include "testing/output-fixtures.h"
 #include "testing/test-board.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -25,14 +26,8 @@ namespace {
 class VcdTraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/vcd-trace-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/trace.vcd";
-  }
-  void TearDown() override {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
+    ASSERT_FALSE(dir_.path().empty());
+    path_ = dir_.File("trace.vcd");
   }
   std::string Text() {
     std::ifstream in(path_);
@@ -48,7 +43,8 @@ class VcdTraceTest : public ::testing::Test {
     return end == std::string::npos ? "<no header>" : text.substr(end + 5);
   }
 
-  std::string dir_, path_;
+  const testing_support::TempDir dir_;
+  std::string path_;
 };
 
 TEST_F(VcdTraceTest, HeaderNamesThe32PinsAllLowAtTimeZero) {
@@ -89,8 +85,8 @@ TEST_F(VcdTraceTest, NothingIsWrittenWhenNotOpenOrClosed) {
   EXPECT_FALSE(trace.is_open());
   trace.Changed(10, 0, 1);  // Harmless.
   std::string error;
-  EXPECT_FALSE(trace.Open(dir_ + "/missing/trace.vcd", &error));
-  EXPECT_NE(error.find("vcd=" + dir_ + "/missing/trace.vcd"), std::string::npos)
+  EXPECT_FALSE(trace.Open(dir_.path() + "/missing/trace.vcd", &error));
+  EXPECT_NE(error.find("vcd=" + dir_.path() + "/missing/trace.vcd"), std::string::npos)
       << error;
   EXPECT_FALSE(trace.is_open());
 }

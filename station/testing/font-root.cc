@@ -10,9 +10,8 @@
 namespace testing_support {
 
 FontRoot::FontRoot(const std::string &build_dir) : build_dir_(build_dir) {
-  char dir[] = "/tmp/station-fonts-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return;
-  root_ = dir;
+  if (scratch_.path().empty()) return;
+  root_ = scratch_.path();
   mkdir((root_ + "/matrix").c_str(), 0755);
   mkdir((root_ + "/matrix/fonts").c_str(), 0755);
   Restore("6x9.bdf");
@@ -20,11 +19,7 @@ FontRoot::FontRoot(const std::string &build_dir) : build_dir_(build_dir) {
   setenv("BRIZEL_STATION_ROOT", root_.c_str(), 1);
 }
 
-FontRoot::~FontRoot() {
-  if (!root_.empty()) {
-    if (system(("rm -rf '" + root_ + "'").c_str()) != 0) perror("rm");
-  }
-}
+FontRoot::~FontRoot() {}
 
 void FontRoot::Restore(const std::string &name) const {
   const std::string path = root_ + "/matrix/fonts/" + name;

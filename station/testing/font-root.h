@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp-dir.h"
+
 namespace testing_support {
 
 class FontRoot {
@@ -23,6 +25,7 @@ class FontRoot {
   void Restore(const std::string &name) const;
 
  private:
+  const TempDir scratch_;
   std::string build_dir_, root_;
 };
 
