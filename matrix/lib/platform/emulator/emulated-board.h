@@ -4,8 +4,10 @@
 // One board per process. Start it before anything else touches the library
 // (board detection and register mapping start it from RGB_MATRIX_EMULATOR
 // otherwise). Virtual time: every register access, loads included, takes
-// kAccessNanos (50 ns); sleeps and busy-waits advance it by what they ask
-// for; real time passes only in the pacing between refreshes (refresh=HZ).
+// kAccessNanos (50 ns) - on a Pi 5 a store takes kRp1IssueNanos to issue
+// and lands at the RP1's rate, a read waits for the stores in flight
+// (EmulatedRp1); sleeps and busy-waits advance it by what they ask for;
+// real time passes only in the pacing between refreshes (refresh=HZ).
 #ifndef RGBMATRIX_EMULATOR_EMULATED_BOARD_H
 #define RGBMATRIX_EMULATOR_EMULATED_BOARD_H
 

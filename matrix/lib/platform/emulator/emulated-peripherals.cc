@@ -46,16 +46,6 @@ void EmulatedPeripherals::Rp1Loading(int word) {
   rp1_->Loading(word);
 }
 
-gpio_bits_t EmulatedPeripherals::Rp1Driven() {
-  Inside inside(&lock_);
-  return rp1_ ? rp1_->Driven() : 0;
-}
-
-uint32_t EmulatedPeripherals::Rp1Register(int word) {
-  Inside inside(&lock_);
-  return rp1_ ? rp1_->Register(word) : 0;
-}
-
 void EmulatedPeripherals::Stored(volatile uint32_t *reg, uint32_t value) {
   if (rp1_) {
     const size_t word = Rp1WordIndex(reg);

@@ -77,9 +77,6 @@ class EmulatedPeripherals {
     gpio_.SetInputLevels(levels);
     if (rp1_) rp1_->SetInputLevels(levels);
   }
-  // The RP1's pins driven as outputs, and one of its registers (base word).
-  gpio_bits_t Rp1Driven();
-  uint32_t Rp1Register(int word);
   gpio_bits_t PinLevels();
   uint64_t Now();
   bool ChipRegister(int line, int chip, int latch_clocks, uint16_t *value);

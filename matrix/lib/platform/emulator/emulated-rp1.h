@@ -59,11 +59,7 @@ class EmulatedRp1 {
   // an input pin with its input enabled the level set from outside, any
   // other pin its pull (pull-up 1, else 0).
   gpio_bits_t Levels() const;
-  // Pins driven as outputs (all of the function, overrides, pad and output
-  // enable set up for it).
-  gpio_bits_t Driven() const { return driven_; }
   void SetInputLevels(gpio_bits_t levels) { inputs_.store(levels); }
-  uint32_t Register(int word) const { return state_[word]; }
 
  private:
   struct Store {
