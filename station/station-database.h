@@ -42,10 +42,10 @@ bool HasTable(sqlite3 *db, const char *name, bool *failed = nullptr);
 constexpr int kMaxValueBytes = 1 << 20;
 
 // The work that a dashboard's reads may do in one cycle, in steps of
-// SQLite's virtual machine. The station's reads take a few thousand; a
+// SQLite's virtual machine. The station's reads take a few hundred; a
 // query that would run on (a view over an endless recursive query, a table
-// of millions of rows scanned) is cut off there, in about a tenth of a
-// second on a Raspberry Pi.
+// of millions of rows scanned) is cut off there, after about 0.08 s of one
+// core of a desktop machine (a few times that on a Raspberry Pi).
 constexpr long kCycleWorkSteps = 10000000;
 
 // A dashboard's connection to the station database, for reading while the
