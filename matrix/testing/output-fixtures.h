@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/emulated-matrix.h"
+#include "testing/child-process.h"
 
 namespace testing_support {
 using namespace rgb_matrix;  // The library's names, as in its tests.

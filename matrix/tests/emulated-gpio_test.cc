@@ -4,7 +4,7 @@
 
 #include "register-access.h"
 #include "register-mapping.h"
-#include "testing/emulated-matrix.h"
+#include "testing/child-process.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {

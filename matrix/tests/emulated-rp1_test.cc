@@ -11,7 +11,7 @@
 #include "pin-pulser.h"
 #include "register-access.h"
 #include "row-address-setter.h"
-#include "testing/emulated-matrix.h"
+#include "testing/child-process.h"
 #include "testing/store-record.h"
 #include "testing/temp-dir.h"
 #include "testing/test-board.h"

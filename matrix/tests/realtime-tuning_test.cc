@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "testing/emulated-matrix.h"
+#include "testing/child-process.h"
 #include "testing/plain-registers.h"
 
 namespace rgb_matrix {

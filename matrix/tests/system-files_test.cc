@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "testing/emulated-matrix.h"
+#include "testing/child-process.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {

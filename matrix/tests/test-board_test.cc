@@ -10,7 +10,7 @@
 #include "led-matrix.h"
 #include "register-access.h"
 #include "register-mapping.h"
-#include "testing/emulated-matrix.h"
+#include "testing/child-process.h"
 #include "testing/store-record.h"
 
 namespace rgb_matrix {
