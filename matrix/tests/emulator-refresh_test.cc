@@ -88,10 +88,15 @@ TEST(EmulatedRefreshTest, SwapOnVSyncWaitsForTheFrameMultiple) {
   });
 }
 
-TEST(EmulatedRefreshTest, AwaitInputChangeSeesEmulatedInputPins) {
+// The board column: the input pins of a Pi 1-4 (level register) and of the
+// Pi 5 (the RP1's input register, pads with their input enabled).
+class EmulatedInputTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(EmulatedInputTest, AwaitInputChangeSeesEmulatedInputPins) {
   InChild([]() {
     // Pins are set up before the refresh starts.
-    RGBMatrix *matrix = SmallMatrix("refresh=500", false);
+    const std::string settings = std::string("refresh=500,board=") + GetParam();
+    RGBMatrix *matrix = SmallMatrix(settings.c_str(), false);
     CHILD_EXPECT(matrix != nullptr);
     // Pins 5 and 6 are free with one chain on the "regular" mapping.
     const uint64_t granted = matrix->RequestInputs((1u << 5) | (1u << 6));
@@ -112,6 +117,12 @@ TEST(EmulatedRefreshTest, AwaitInputChangeSeesEmulatedInputPins) {
     return true;
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, EmulatedInputTest,
+                         ::testing::Values("pi3", "pi5"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace rgb_matrix
