@@ -376,6 +376,27 @@ TEST_F(AirDisplayProgramTest, DatabaseThatCannotBeOpenedEndsTheStart) {
       << run->Stdout();
 }
 
+// A writer that holds the database locked through a whole cycle: each read
+// waits a tenth of the cycle (1 s) for it, then fails, and the cycle goes
+// on; it neither gives up at once nor waits many times longer.
+TEST_F(AirDisplayProgramTest, ReadsWaitATenthOfTheCycleForAHeldLock) {
+  std::string db_path;
+  auto run = StartOn({4, 5, 5, 400}, &db_path);
+  station_testing::TestDatabase writer(db_path);
+  ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+  const std::vector<long> at = run->MsUntilStdout(
+      {"Update cycle #2 started", "sleeping for 10 seconds"}, 30000);
+  writer.Exec("COMMIT;");
+  ASSERT_GE(at[0], 0) << run->Stdout();
+  ASSERT_GE(at[1], 0) << run->Stdout();
+  EXPECT_GE(at[1] - at[0], 900);
+  EXPECT_LE(at[1] - at[0], 8000);
+  EXPECT_NE(run->Stderr().find("Error retrieving NPM data from database"),
+            std::string::npos)
+      << run->Stderr();
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+}
+
 TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {
   StationDatabase(station_);
   auto run = Start("panel=fm6126a,no-such-setting=1");

@@ -111,6 +111,33 @@ TEST_F(AirNetDisplayProgramTest, NextCycleComesFiveSecondsAfterTheLast) {
   testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
+// A writer that holds the database locked: each read of a cycle waits a
+// tenth of the cycle (500 ms) for it, then fails; the cycle after the
+// five-second sleep takes that much longer, not many times more.
+TEST_F(AirNetDisplayProgramTest, ReadsWaitATenthOfTheCycleForAHeldLock) {
+  const std::string db_path =
+      StationDatabase(station_, station_testing::InsertNpm(1, 12.5, 20) +
+                                    station_testing::InsertCo2(1000));
+  auto run = Start();
+  ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
+      << run->Stderr();
+  station_testing::TestDatabase writer(db_path);
+  ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
+  // The first line came before the lock; the two after it end locked cycles.
+  const std::vector<long> at = run->MsUntilStdout(
+      {"sleeping for 5 seconds", "sleeping for 5 seconds",
+       "sleeping for 5 seconds"},
+      kStartMs + 20000);
+  writer.Exec("COMMIT;");
+  ASSERT_GE(at[2], 0) << run->Stdout();
+  EXPECT_GE(at[2] - at[1], 5000 + 450);
+  EXPECT_LE(at[2] - at[1], 5000 + 6000);
+  EXPECT_NE(run->Stderr().find("Error retrieving sensor data from database"),
+            std::string::npos)
+      << run->Stderr();
+  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+}
+
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
   const std::string db_path = StationDatabase(
       station_,
