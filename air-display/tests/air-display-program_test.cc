@@ -382,7 +382,7 @@ TEST_F(AirDisplayProgramTest, DatabaseThatCannotBeOpenedEndsTheStart) {
 TEST_F(AirDisplayProgramTest, ReadsWaitATenthOfTheCycleForAHeldLock) {
   std::string db_path;
   auto run = StartOn({4, 5, 5, 400}, &db_path);
-  station_testing::TestDatabase writer(db_path);
+  testing_support::TestDatabase writer(db_path);
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   const std::vector<long> at = run->MsUntilStdout(
       {"Update cycle #2 started", "sleeping for 10 seconds"}, 30000);
@@ -394,7 +394,7 @@ TEST_F(AirDisplayProgramTest, ReadsWaitATenthOfTheCycleForAHeldLock) {
   EXPECT_NE(run->Stderr().find("Error retrieving NPM data from database"),
             std::string::npos)
       << run->Stderr();
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 TEST_F(AirDisplayProgramTest, MatrixThatCannotBeCreatedEndsTheStart) {

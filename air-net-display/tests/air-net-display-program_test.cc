@@ -116,12 +116,12 @@ TEST_F(AirNetDisplayProgramTest, NextCycleComesFiveSecondsAfterTheLast) {
 // five-second sleep takes that much longer, not many times more.
 TEST_F(AirNetDisplayProgramTest, ReadsWaitATenthOfTheCycleForAHeldLock) {
   const std::string db_path =
-      StationDatabase(station_, station_testing::InsertNpm(1, 12.5, 20) +
-                                    station_testing::InsertCo2(1000));
+      StationDatabase(station_, testing_support::InsertNpm(1, 12.5, 20) +
+                                    testing_support::InsertCo2(1000));
   auto run = Start();
   ASSERT_TRUE(run->WaitForStdout("sleeping for 5 seconds", kStartMs))
       << run->Stderr();
-  station_testing::TestDatabase writer(db_path);
+  testing_support::TestDatabase writer(db_path);
   ASSERT_TRUE(writer.Exec("BEGIN EXCLUSIVE;"));
   // The first line came before the lock; the two after it end locked cycles.
   const std::vector<long> at = run->MsUntilStdout(
@@ -135,7 +135,7 @@ TEST_F(AirNetDisplayProgramTest, ReadsWaitATenthOfTheCycleForAHeldLock) {
   EXPECT_NE(run->Stderr().find("Error retrieving sensor data from database"),
             std::string::npos)
       << run->Stderr();
-  station_testing::ExpectCleanStopOnSigterm(run.get(), station_.png());
+  testing_support::ExpectCleanStopOnSigterm(run.get(), station_.png());
 }
 
 TEST_F(AirNetDisplayProgramTest, ShowsReadingsAndLinksAndStopsOnSigterm) {
