@@ -278,8 +278,11 @@ TEST_F(DashboardTest, SighupStopsItAndAClosedStdoutDoesNot) {
 // terminal that nobody reads, hold neither the panel nor a stop: the picture
 // keeps being rewritten (a new file each time) and SIGTERM ends the program.
 TEST_F(DashboardTest, OutputsNobodyReadsHoldNeitherThePanelNorAStop) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A sysroot's /dev/ptmx (under qemu-user) may lead to no devpts: the
+  // devpts's own one then.
+  if (master < 0) master = open("/dev/pts/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const struct {

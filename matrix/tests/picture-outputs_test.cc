@@ -165,8 +165,11 @@ TEST(EmulatorOutputsTest, PictureFileOfAFailedStartIsNotLeftEmpty) {
 // A terminal that stops reading (a pty nobody reads) holds neither the
 // refresh nor the end of the matrix: the pictures it can't take are dropped.
 TEST(EmulatorOutputsTest, TerminalNobodyReadsHoldsNeitherRefreshNorStop) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A sysroot's /dev/ptmx (under qemu-user) may lead to no devpts: the
+  // devpts's own one then.
+  if (master < 0) master = open("/dev/pts/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string tty = ptsname(master);
