@@ -27,6 +27,7 @@
 #include "station-database.h"
 #include "station-options.h"
 #include "station-rating.h"
+#include "testing/temp-dir.h"
 
 namespace {
 
@@ -100,12 +101,11 @@ bool CopyFile(const std::string &from, const std::string &to) {
 // process (the runs of the benchmark repeat), removed at exit.
 struct StationRoot {
   StationRoot() {
-    char pattern[] = "/tmp/air-display-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (scratch.path().empty()) {
       problem = "no scratch directory";
       return;
     }
-    dir = pattern;
+    dir = scratch.path();
     mkdir((dir + "/matrix").c_str(), 0755);
     mkdir((dir + "/matrix/fonts").c_str(), 0755);
     for (const char *font : kFonts) {
@@ -120,18 +120,12 @@ struct StationRoot {
     paths[0] = MakeDatabase(dir, "low.db", 1.0);
     paths[1] = MakeDatabase(dir, "high.db", 2.5);
   }
-  ~StationRoot() {
-    for (const std::string &p : paths) unlink(p.c_str());
-    for (const char *font : kFonts) unlink(FontPath(font).c_str());
-    rmdir((dir + "/matrix/fonts").c_str());
-    rmdir((dir + "/matrix").c_str());
-    if (!dir.empty()) rmdir(dir.c_str());
-  }
   std::string FontPath(const char *font) const {
     return dir + "/matrix/fonts/" + font;
   }
 
   static constexpr const char *kFonts[] = {"6x9.bdf", "9x18B.bdf"};
+  const testing_support::TempDir scratch;  // Removed with the root.
   std::string problem;  // Empty when the root is complete.
   std::string dir;
   std::string paths[2];

@@ -48,6 +48,7 @@
 #include "register-mapping.h"
 #include "row-address-setter.h"
 #include "system-files.h"
+#include "testing/temp-dir.h"
 
 namespace rgb_matrix {
 namespace {
@@ -204,9 +205,9 @@ void CountByProtection(volatile uint32_t *, const std::function<void()> &,
 
 struct Board {
   Board() {
-    char dir[] = "/tmp/dump-bench-root-XXXXXX";
-    if (!mkdtemp(dir)) abort();
-    root = dir;
+    static const testing_support::TempDir scratch;  // Removed at exit.
+    if (scratch.path().empty()) abort();
+    root = scratch.path();
     internal::SetSystemRoot(root);  // Nothing of the host's is touched.
     // A page of its own, so that it can be protected while counting.
     void *page = mmap(nullptr, kPage, PROT_READ | PROT_WRITE,
@@ -262,13 +263,9 @@ struct Board {
 };
 
 // Lives until the process ends (the frame output points into it); its
-// empty root is removed then.
+// root is removed then.
 Board &TheBoard() {
-  static Board *board = [] {
-    Board *b = new Board();
-    atexit([] { rmdir(TheBoard().root.c_str()); });
-    return b;
-  }();
+  static Board *board = new Board();
   return *board;
 }
 

@@ -15,6 +15,7 @@
 #include "led-matrix.h"
 #include "live-picture.h"
 #include "station-options.h"
+#include "testing/temp-dir.h"
 
 namespace {
 
@@ -30,14 +31,11 @@ struct Station {
 Station &TheStation() {
   static Station *station = []() {
     Station *s = new Station;
-    char folder[] = "/tmp/live-picture-bench-XXXXXX";
-    if (!mkdtemp(folder)) return s;
-    s->folder = folder;
-    atexit([] {
-      const std::string cmd = "rm -rf '" + TheStation().folder + "'";
-      if (system(cmd.c_str()) != 0) {
-      }
-    });
+    // Made before the board starts, so that it is removed at exit after
+    // the board's own exit handler.
+    static const testing_support::TempDir scratch;
+    if (scratch.path().empty()) return s;
+    s->folder = scratch.path();
     if (!rgb_matrix::internal::emulator::StartBoard("panel=fm6126a,refresh=0"))
       return s;
     s->matrix = rgb_matrix::RGBMatrix::CreateFromOptions(
