@@ -55,8 +55,8 @@ TEST(EmulatedRp1Test, AliasesActOnTheBitsWrittenAsOnes) {
   });
 }
 
-// Pin 7 set up with one step of the sheet's recipe left out or wrong: only
-// the whole recipe drives the pin (the pad's pull-down holds it low else).
+// Pin 7 set up with one step of the output set-up left out or wrong: only
+// the whole set-up drives the pin (the pad's pull-down holds it low else).
 TEST(EmulatedRp1Test, OnlyAFullSetUpDrivesAPin) {
   OnOwnBoard("board=pi5", [](TestBoard &) {
     const struct {

@@ -48,7 +48,7 @@ class PiFive : public BoardFamily {
     ChangePad(pin, rp1::kPadInputEnable | rp1::kPadOutputDisable, 0);
   }
 
-  // A driven output as Raspberry Pi's own tool makes one: the SYS_RIO
+  // A driven output as the RP1's registers make one: the SYS_RIO
   // function, the pad's output enabled and its input enabled, then the
   // pin's output enable set.
   void MakeOutput(int pin) override {
