@@ -214,7 +214,10 @@ class EmulatedBoardPlatform : public Platform {
 
   void BusyWaitUntil(uint32_t start_us, uint32_t duration_us) override {
     const uint32_t elapsed = GetMicrosecondCounter() - start_us;
-    if (elapsed < duration_us) Sleep(int64_t{duration_us - elapsed} * 1000);
+    // Straight to the board: Sleep's long is 32 bits on 32-bit ARM, where
+    // a wait of more than 2.1 s would not fit.
+    EmulatedPeripherals *b = Board();
+    if (b && elapsed < duration_us) b->Advance(int64_t{duration_us - elapsed} * 1000);
   }
 
   // The emulated board paces itself and shares the machine with other
