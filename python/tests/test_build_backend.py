@@ -5,9 +5,10 @@ files for the installed library."""
 
 import base64
 import hashlib
-import importlib.util
+import importlib.machinery
 import os
 import stat
+import types
 import zipfile
 
 import pytest
@@ -22,11 +23,12 @@ MODULES = {f"brizelpanel/{name}" for name in os.listdir(
 
 @pytest.fixture
 def backend():
-    spec = importlib.util.spec_from_file_location(
-        "brizelpanel_build",
-        os.path.join(PACKAGE, "build-backend", "brizelpanel_build.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # A fresh module of the backend's file for each test, as pip loads it.
+    path = os.path.join(PACKAGE, "build-backend", "brizelpanel_build.py")
+    loader = importlib.machinery.SourceFileLoader("brizelpanel_build", path)
+    module = types.ModuleType(loader.name)
+    module.__file__ = path
+    loader.exec_module(module)
     return module
 
 
