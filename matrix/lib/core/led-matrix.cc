@@ -146,10 +146,7 @@ bool RGBMatrix::Impl::PublishLivePicture(const char *png_path, int interval_ms,
     // come from the caller's own thread.
     Impl *const self = this;
     source.copy_shown = [self](std::vector<gpio_bits_t> *words, int *pwm_bits) {
-      const Framebuffer *frame = self->active_->framebuffer();
-      const gpio_bits_t *begin = frame->bitplane_buffer();
-      words->assign(begin, begin + frame->buffer_size() / sizeof(gpio_bits_t));
-      *pwm_bits = frame->pwmbits();
+      internal::CopyFramePlanes(*self->active_->framebuffer(), words, pwm_bits);
     };
   }
   live_picture_ =

@@ -7,6 +7,7 @@
 #include "framebuffer-internal.h"
 #include "gpio.h"
 #include "nonblocking-output.h"
+#include "panel-picture.h"
 #include "platform.h"
 #include "timers.h"
 #include "led-matrix-impl.h"
@@ -153,10 +154,7 @@ FrameCanvas *RGBMatrix::Impl::UpdateThread::SwapOnVSync(
 void RGBMatrix::Impl::UpdateThread::CopyShown(std::vector<gpio_bits_t> *words,
                                               int *pwm_bits) {
   MutexLock l(&frame_sync_);
-  const internal::Framebuffer *frame = current_frame_->framebuffer();
-  const gpio_bits_t *begin = frame->bitplane_buffer();
-  words->assign(begin, begin + frame->buffer_size() / sizeof(gpio_bits_t));
-  *pwm_bits = frame->pwmbits();
+  internal::CopyFramePlanes(*current_frame_->framebuffer(), words, pwm_bits);
 }
 
 gpio_bits_t RGBMatrix::Impl::UpdateThread::AwaitInputChange(int timeout_ms) {

@@ -19,6 +19,13 @@ std::vector<int> PlaneTimings(int pwm_lsb_nanoseconds, int dither_bits) {
   return timings;
 }
 
+void CopyFramePlanes(const Framebuffer &frame, std::vector<gpio_bits_t> *words,
+                     int *pwm_bits) {
+  const gpio_bits_t *begin = frame.bitplane_buffer();
+  words->assign(begin, begin + frame.buffer_size() / sizeof(gpio_bits_t));
+  *pwm_bits = frame.pwmbits();
+}
+
 PanelPicture FramePicture(const Framebuffer &frame, const HardwareMapping &h,
                           const PlaneShowing &showing) {
   return FramePicture(FramePlanes{frame.bitplane_buffer(), frame.rows(),

@@ -49,6 +49,10 @@ struct FramePlanes {
   int pwm_bits;
 };
 
+// A copy of a frame's plane words and its PWM bits, for FramePicture.
+void CopyFramePlanes(const Framebuffer &frame, std::vector<gpio_bits_t> *words,
+                     int *pwm_bits);
+
 PanelPicture FramePicture(const FramePlanes &frame, const HardwareMapping &h,
                           const PlaneShowing &showing);
 PanelPicture FramePicture(const Framebuffer &frame, const HardwareMapping &h,
