@@ -306,5 +306,26 @@ TEST(SleepNanosTest, SleepsOnlyBeyondTheJitterAllowance) {
   }
 }
 
+// What is slept of a wait, the rest busy-waited: with the counter, what
+// lies beyond the allowance for waits over the allowance plus 5 us; without
+// it, all but 12 us of waits over 17 us, as no oversleep can be measured.
+TEST(SleepNanosTest, SleptPartAllowsForTheOversleep) {
+  const struct {
+    long nanos, allowance;
+    bool counter;
+    long slept;
+  } cases[] = {
+      {52000, 47000, true, 0},     {52001, 47000, true, 5001},
+      {27001, 22000, true, 5001},  {100000, 12000, true, 88000},
+      {17000, 47000, false, 0},    {17001, 47000, false, 5001},
+      {100000, 22000, false, 88000},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(Timers::SleptPart(c.nanos, c.allowance, c.counter), c.slept)
+        << c.nanos << " ns, allowance " << c.allowance << ", counter "
+        << c.counter;
+  }
+}
+
 }  // namespace
 }  // namespace rgb_matrix

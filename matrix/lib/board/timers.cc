@@ -36,26 +36,31 @@ void Timers::sleep_nanos(long nanos) {
   static const long kJitterAllowanceNanos =
       platform.SleepJitterMicroseconds() * 1000;
   volatile uint32_t *const counter = family.MicrosecondCounter();
-  if (counter) {
-    if (nanos > kJitterAllowanceNanos + 5000) {
-      // Sleep a little less than asked, then make up the rest on the clock.
-      const uint32_t before = LoadRegister(counter);
-      platform.Sleep(nanos - kJitterAllowanceNanos);
-      const uint32_t after = LoadRegister(counter);
-      const uint32_t nanoseconds_passed = 1000 * (after - before);
-      if (static_cast<long>(nanoseconds_passed) > nanos) return;
-      family.BusyWaitNanos(nanos - nanoseconds_passed);
-    } else {
-      family.BusyWaitNanos(nanos);
-    }
+  const long slept = SleptPart(nanos, kJitterAllowanceNanos, counter != NULL);
+  if (slept == 0) {
+    family.BusyWaitNanos(nanos);
+  } else if (counter) {
+    // Sleep a little less than asked, then make up the rest on the clock.
+    const uint32_t before = LoadRegister(counter);
+    platform.Sleep(slept);
+    const uint32_t after = LoadRegister(counter);
+    const uint32_t nanoseconds_passed = 1000 * (after - before);
+    if (static_cast<long>(nanoseconds_passed) > nanos) return;
+    family.BusyWaitNanos(nanos - nanoseconds_passed);
   } else {
     // Without the counter the oversleep can't be measured: allow for it.
-    if (nanos > 17000) {
-      platform.Sleep(nanos - 12000);
-    } else {
-      family.BusyWaitNanos(nanos);
-    }
+    platform.Sleep(slept);
   }
+}
+
+long Timers::SleptPart(long nanos, long jitter_allowance_nanos,
+                       bool oversleep_measured) {
+  if (oversleep_measured) {
+    return nanos > jitter_allowance_nanos + 5000
+               ? nanos - jitter_allowance_nanos
+               : 0;
+  }
+  return nanos > 17000 ? nanos - 12000 : 0;
 }
 
 }  // namespace rgb_matrix

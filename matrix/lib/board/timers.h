@@ -18,6 +18,12 @@ class Timers {
   static bool Init();
   // Waits nanos nanoseconds: sleeps what can be slept, busy-waits the rest.
   static void sleep_nanos(long nanos);
+  // How much of a wait of `nanos` sleep_nanos sleeps (0: it busy-waits all
+  // of it). With a counter that measures the oversleep, what lies beyond
+  // the jitter allowance, for waits over the allowance plus 5 us; without
+  // one, all but 12 us, for waits over 17 us.
+  static long SleptPart(long nanos, long jitter_allowance_nanos,
+                        bool oversleep_measured);
 };
 
 }  // namespace rgb_matrix

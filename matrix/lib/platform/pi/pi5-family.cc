@@ -5,6 +5,7 @@
 #include "realtime-tuning.h"
 #include "register-access.h"
 #include "rp1-registers.h"
+#include "timers.h"
 
 namespace rgb_matrix {
 namespace internal {
@@ -73,8 +74,9 @@ class PiFive : public BoardFamily {
   void BusyWaitNanos(long nanos) override {
     Platform &platform = ThePlatform();
     const uint64_t end = platform.MonotonicNanos() + nanos;
-    const long allowance = platform.SleepJitterMicroseconds() * 1000L;
-    if (nanos > allowance + 5000) platform.Sleep(nanos - allowance);
+    const long slept = Timers::SleptPart(
+        nanos, platform.SleepJitterMicroseconds() * 1000L, true);
+    if (slept > 0) platform.Sleep(slept);
     while (platform.MonotonicNanos() < end) {
     }
   }
