@@ -1,5 +1,6 @@
 // One refresh of a 128 x 64 frame into plain-memory registers, against
-// hand-written volatile stores of the same count to GPSET0 and GPCLR0.
+// hand-written volatile stores of the same count, in the same order, to
+// GPSET0 and GPCLR0.
 //
 // The frame: the station's panel (mapping "brizel_pinout", ABC shift
 // register rows, 32 double rows, 128 columns, one chain), left half white,
@@ -309,32 +310,51 @@ void DumpToMatrix(benchmark::State &state, int pwm_bits, int slowdown) {
       slowdown == 0 ? kTargetRatio : 1;
 }
 
-// As many stores to GPSET0 and GPCLR0 as the refresh prescribes, each
-// repeated 1 + kSlowdown times, in a bare loop whose value stays in a
-// register: nothing is read from memory, nothing is shared with the
-// library's store path.
+// The writes the refresh prescribes, in its own order (the list at the top
+// of the file), each issued 1 + kSlowdown times: hand-written volatile
+// stores of a value held in a register, nothing read from memory, nothing
+// shared with the library's store path. The output's order is part of the
+// floor, and it is also the quicker one here: the same count in a strict
+// set/clear alternation takes about 7 % longer.
 template <int kSlowdown>
 void DumpToMatrixBaseline(benchmark::State &state, int pwm_bits) {
   Board &board = TheBoard();
-  const StoreCount writes = PrescribedWrites(pwm_bits);
-  const long pairs = writes.clear;  // Fewer than the sets.
   volatile uint32_t *const set = board.gpio_block + kSetWord;
   volatile uint32_t *const clear = board.gpio_block + kClearWord;
+  volatile uint32_t *const set_or_clear[2] = {clear, set};
   uint32_t value = Framebuffer::hardware_mapping()->clock;
   benchmark::DoNotOptimize(value);
+  auto store = [value](volatile uint32_t *reg) {
+#pragma GCC unroll 8
+    for (int r = 0; r <= kSlowdown; ++r) *reg = value;
+  };
   for (auto _ : state) {
-    for (long i = 0; i < pairs; ++i) {
-#pragma GCC unroll 8
-      for (int r = 0; r <= kSlowdown; ++r) *clear = value;
-#pragma GCC unroll 8
-      for (int r = 0; r <= kSlowdown; ++r) *set = value;
-    }
-    for (long i = pairs; i < writes.set; ++i) {
-#pragma GCC unroll 8
-      for (int r = 0; r <= kSlowdown; ++r) *set = value;
+    for (int row = 0; row < kDoubleRows; ++row) {
+      const int selected = kDoubleRows - 1 - row;
+      for (int plane = 0; plane < pwm_bits; ++plane) {
+        for (int x = 0; x < kColumns / 2; ++x) {  // White: clear, colours, clock.
+          store(clear);
+          store(set);
+          store(set);
+        }
+        for (int x = kColumns / 2; x < kColumns; ++x) {  // Black: clear, clock.
+          store(clear);
+          store(set);
+        }
+        store(clear);  // End of shifting.
+        for (int i = 0; i < kDoubleRows; ++i) {  // Row address.
+          store(clear);
+          store(set_or_clear[i == selected]);
+          store(set);
+        }
+        store(set);
+        store(clear);
+        store(set);  // Latch.
+        store(clear);
+      }
     }
   }
-  state.counters["stores"] = Times(writes, kSlowdown + 1).total();
+  state.counters["stores"] = Times(PrescribedWrites(pwm_bits), kSlowdown + 1).total();
 }
 
 }  // namespace
