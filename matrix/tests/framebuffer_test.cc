@@ -156,6 +156,49 @@ TEST(Framebuffer, FirstUseOfSettingsFromTwoThreads) {
   EXPECT_EQ(second.Snapshot(), alone.Snapshot());
 }
 
+// Where the CPU writes a pixel's eleven planes with wide vectors, the tests
+// above check that path; the portable one (every other CPU, and fewer
+// planes) must leave every word as it does. Widths with a plane stride
+// fixed at compile time and others, chains, settings, inversion and
+// pixels off the map.
+TEST(Framebuffer, WideAndPortablePixelWritesAgree) {
+  const struct {
+    int rows, columns, parallel;
+  } geometries[] = {{16, 32, 1}, {64, 64, 1}, {32, 96, 2}, {64, 128, 1},
+                    {32, 192, 3}, {16, 256, 2}, {16, 40, 1}};
+  const struct {
+    bool luminance, inverse;
+    int brightness;
+  } settings[] = {{true, false, 100}, {false, false, 100}, {true, true, 37},
+                  {false, true, 1}};
+  for (const auto &g : geometries) {
+    for (const auto &c : settings) {
+      Frame wide(g.rows, g.columns, g.parallel, "RBG", c.inverse);
+      Framebuffer::AllowWidePlaneWritesForTesting(false);
+      Frame portable(g.rows, g.columns, g.parallel, "RBG", c.inverse);
+      Framebuffer::AllowWidePlaneWritesForTesting(true);
+      if (!wide->writes_pixels_wide()) {
+        GTEST_SKIP() << "this CPU has no wide plane writes";
+      }
+      ASSERT_FALSE(portable->writes_pixels_wide());
+      for (Frame *f : {&wide, &portable}) {
+        (*f)->set_luminance_correct(c.luminance);
+        (*f)->SetBrightness(c.brightness);
+        (*f)->Fill(90, 0, 200);
+        for (int y = -1; y <= (*f)->height(); ++y) {
+          for (int x = -1; x <= (*f)->width(); ++x) {
+            (*f)->SetPixel(x, y, x * 7 + y, y * 5 + 3 * x, x ^ y);
+          }
+        }
+      }
+      EXPECT_EQ(wide.Snapshot(), portable.Snapshot())
+          << g.columns << " x " << g.rows << ", " << g.parallel
+          << " chains, luminance " << c.luminance << ", brightness "
+          << c.brightness << ", inverse " << c.inverse;
+    }
+  }
+}
+
 TEST(Framebuffer, OnePwmBitWritesOnlyTheTopPlane) {
   struct Case {
     bool luminance;

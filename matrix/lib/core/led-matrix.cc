@@ -239,6 +239,7 @@ bool RGBMatrix::Impl::ApplyPixelMapper(const PixelMapper *mapper) {
   }
   delete old_mapper;
   shared_pixel_mapper_ = new_mapper;
+  for (FrameCanvas *frame : created_frames_) frame->framebuffer()->MapChanged();
   return true;
 }
 

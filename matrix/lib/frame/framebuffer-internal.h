@@ -46,6 +46,8 @@ class PixelDesignatorMap {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // Row-major, width() x height().
+  PixelDesignator *designators() { return buffer_; }
   const PixelDesignator &GetFillColorBits() const { return fill_bits_; }
 
  private:
@@ -56,6 +58,18 @@ class PixelDesignatorMap {
   const int height_;
   const PixelDesignator fill_bits_;
   PixelDesignator *const buffer_;
+};
+
+// The shared map's size and designators (as of the frame's last
+// MapChanged), the frame's buffer and, for each 8-bit channel value, the
+// 11-bit value shown under the frame's setting (bit p: lit in plane p).
+struct PixelWriteState {
+  int width;
+  int height;
+  const PixelDesignator *designators;
+  gpio_bits_t *planes;
+  int columns;
+  uint16_t plane_values[256];
 };
 
 class Framebuffer {
@@ -100,10 +114,10 @@ class Framebuffer {
   bool SetPWMBits(uint8_t value);
   uint8_t pwmbits() const { return pwm_bits_; }
 
-  void set_luminance_correct(bool on) { do_luminance_correct_ = on; }
+  void set_luminance_correct(bool on);
   bool luminance_correct() const { return do_luminance_correct_; }
 
-  void SetBrightness(uint8_t b) { brightness_ = b; }
+  void SetBrightness(uint8_t b);
   uint8_t brightness() { return brightness_; }
 
   // Shows the frame once: every double row, every plane from
@@ -117,6 +131,9 @@ class Framebuffer {
   // The size of the shared map, after any pixel mapping.
   int width() const { return (*shared_mapper_)->width(); }
   int height() const { return (*shared_mapper_)->height(); }
+  // The shared map was replaced (a pixel mapper): SetPixel reads the new
+  // one's size and designators from here on.
+  void MapChanged();
 
   void SetPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue);
   void SetPixels(int x, int y, int width, int height, Color *colors);
@@ -138,6 +155,11 @@ class Framebuffer {
   // the next InitGPIO set up again; what it made before is freed.
   static void SetOutputForTesting(RowAddressSetter *row_setter,
                                   PinPulser *pulser);
+  // Tests: whether frames made from now on may write a pixel's planes with
+  // the wide vector path where the CPU has one (default true), so that
+  // both paths are checked on such a host.
+  static void AllowWidePlaneWritesForTesting(bool allowed);
+  bool writes_pixels_wide() const { return wide_writer_ != NULL; }
 
  private:
   static const struct HardwareMapping *hardware_mapping_;
@@ -145,6 +167,8 @@ class Framebuffer {
 
   void InitDefaultDesignator(int x, int y, const char *led_sequence,
                              PixelDesignator *d);
+  void UpdatePlaneValues();
+  void ChooseWideWriter();
   inline gpio_bits_t *ValueAt(int double_row, int column, int bit);
   // DumpToMatrix's loop, storing through `out` (a GPIO, or pins of a
   // slowdown fixed at compile time).
@@ -172,6 +196,14 @@ class Framebuffer {
 
   gpio_bits_t *bitplane_buffer_;
   PixelDesignatorMap **const shared_mapper_;
+
+  // What SetPixel reads on every pixel, one load from the frame away.
+  PixelWriteState pixels_;
+  // The wide path's SetPixel where the CPU has one and all eleven planes
+  // are in use, else NULL.
+  typedef void (*WidePixelWriter)(const PixelWriteState &pixels, int x, int y,
+                                  uint8_t red, uint8_t green, uint8_t blue);
+  WidePixelWriter wide_writer_;
 };
 
 }  // namespace internal

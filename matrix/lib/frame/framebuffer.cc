@@ -17,6 +17,10 @@
 #include "thread-sanitizer.h"
 #include "led-matrix.h"
 
+#if defined(__x86_64__) && defined(__ELF__)
+#include <immintrin.h>
+#endif
+
 namespace rgb_matrix {
 namespace internal {
 
@@ -178,7 +182,9 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
       buffer_size_(static_cast<size_t>(double_rows_) * columns_ * kBitPlanes *
                    sizeof(gpio_bits_t)),
       bitplane_buffer_(NULL),
-      shared_mapper_(mapper) {
+      shared_mapper_(mapper),
+      pixels_(),
+      wide_writer_(NULL) {
   RGBM_ASSERT(hardware_mapping_ != NULL);
   RGBM_ASSERT(shared_mapper_ != NULL);
   // clang-format off
@@ -216,8 +222,20 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
       }
     }
   }
+  pixels_.planes = bitplane_buffer_;
+  pixels_.columns = columns_;
+  MapChanged();
+  UpdatePlaneValues();
+  ChooseWideWriter();
 
   Clear();
+}
+
+void Framebuffer::MapChanged() {
+  PixelDesignatorMap *const map = *shared_mapper_;
+  pixels_.width = map->width();
+  pixels_.height = map->height();
+  pixels_.designators = map->designators();
 }
 
 Framebuffer::~Framebuffer() {
@@ -244,7 +262,18 @@ void Framebuffer::InitDefaultDesignator(int x, int y, const char *seq,
 bool Framebuffer::SetPWMBits(uint8_t value) {
   if (value < 1 || value > kBitPlanes) return false;
   pwm_bits_ = value;
+  ChooseWideWriter();
   return true;
+}
+
+void Framebuffer::set_luminance_correct(bool on) {
+  do_luminance_correct_ = on;
+  UpdatePlaneValues();
+}
+
+void Framebuffer::SetBrightness(uint8_t b) {
+  brightness_ = b;
+  UpdatePlaneValues();
 }
 
 inline gpio_bits_t *Framebuffer::ValueAt(int double_row, int column,
@@ -272,6 +301,16 @@ inline uint16_t DirectMapColor(int brightness, int v) {
                                << (kBitPlanes - 8));
 }
 
+// The 11-bit value that channel value v is shown as (bit p: lit in plane
+// p), brightness already in 1..100.
+inline uint16_t PlaneValue(bool luminance, bool inverse, int brightness,
+                           int v) {
+  const uint16_t value = luminance ? (*luminance_lookup)[brightness - 1][v]
+                                   : DirectMapColor(brightness, v);
+  return inverse ? static_cast<uint16_t>(~value & ((1 << kBitPlanes) - 1))
+                 : value;
+}
+
 // One table per setting of luminance correction, inversion and brightness,
 // built when a frame first writes a colour under that setting. Brightness
 // outside 1..100 uses the nearest table rather than reading outside one.
@@ -288,9 +327,7 @@ __attribute__((noinline)) const ChannelTable *BuildChannelTable(
   if (built) return built;
   ChannelTable *table = new ChannelTable[1];
   for (int v = 0; v < 256; ++v) {
-    uint16_t value = luminance ? (*luminance_lookup)[brightness - 1][v]
-                               : DirectMapColor(brightness, v);
-    if (inverse) value = static_cast<uint16_t>(~value);
+    const uint16_t value = PlaneValue(luminance, inverse, brightness, v);
     for (int plane = 0; plane < 4 * kPlaneVectors; ++plane) {
       (*table)[v].lanes[plane / 4][plane % 4] =
           (plane < kBitPlanes && (value >> plane) & 1) ? ~0u : 0u;
@@ -351,6 +388,19 @@ inline void UpdatePlanes(gpio_bits_t *top, ptrdiff_t stride, gpio_bits_t mask,
 }  // namespace
 
 namespace {
+// The designator of pixel (x, y); NULL off the map or where unmapped.
+// Negative coordinates wrap to large ones: one test per axis.
+inline const PixelDesignator *Designator(const PixelWriteState &pixels, int x,
+                                         int y) {
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(pixels.width) ||
+      static_cast<unsigned>(y) >= static_cast<unsigned>(pixels.height)) {
+    return NULL;
+  }
+  const PixelDesignator *const d =
+      &pixels.designators[static_cast<size_t>(y) * pixels.width + x];
+  return d->gpio_word < 0 ? NULL : d;
+}
+
 // The first pixel under a setting: builds its table, then draws. Reached by
 // a tail call, so that SetPixel itself keeps no registers across a call.
 __attribute__((noinline)) void BuildTableThenSetPixel(
@@ -363,6 +413,9 @@ __attribute__((noinline)) void BuildTableThenSetPixel(
 
 void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
                            uint8_t blue) {
+  if (wide_writer_ != NULL) return wide_writer_(pixels_, x, y, red, green, blue);
+  const PixelDesignator *const d = Designator(pixels_, x, y);
+  if (d == NULL) return;
   const ChannelTable *table =
       ChannelTableSlot(do_luminance_correct_, inverse_color_, brightness_)
           .load(std::memory_order_acquire);
@@ -370,8 +423,6 @@ void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
     return BuildTableThenSetPixel(this, do_luminance_correct_, inverse_color_,
                                   brightness_, x, y, red, green, blue);
   }
-  const PixelDesignator *d = (*shared_mapper_)->get(x, y);
-  if (d == NULL || d->gpio_word < 0) return;
   gpio_bits_t bits[4 * kPlaneVectors];
   AllPlaneBits(*table, red, green, blue, *d, bits);
   gpio_bits_t *const top = bitplane_buffer_ + d->gpio_word +
@@ -391,6 +442,117 @@ void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
     case 11: UpdatePlanes<11>(top, columns_, mask, bits); break;
     default: break;
   }
+}
+
+void Framebuffer::UpdatePlaneValues() {
+  const int brightness = ClampedBrightness(brightness_);
+  for (int v = 0; v < 256; ++v) {
+    pixels_.plane_values[v] =
+        PlaneValue(do_luminance_correct_, inverse_color_, brightness, v);
+  }
+}
+
+namespace {
+bool wide_plane_writes_allowed = true;
+
+#if defined(__x86_64__) && defined(__ELF__)
+// x86-64 hosts with AVX-512 (where the emulated panel runs) write all
+// eleven planes of a pixel at once. A channel's 11-bit value is itself the
+// mask of the planes its pin is lit in, so one masked broadcast per channel
+// spreads the colour over the planes. The eleven words are all read before
+// the first is written: interleaved, a read can wait on the write of a word
+// whose address shares its low 12 bits (8 planes apart at 128 columns).
+#define RGBMATRIX_WIDE_TARGET __attribute__((target("avx512f,avx512vl")))
+
+RGBMATRIX_WIDE_TARGET inline __m128i LoadWords(const gpio_bits_t *w,
+                                               ptrdiff_t stride, int count) {
+  const __m128i a = _mm_cvtsi32_si128(static_cast<int>(w[0]));
+  const __m128i b = _mm_cvtsi32_si128(static_cast<int>(w[stride]));
+  const __m128i c = _mm_cvtsi32_si128(static_cast<int>(w[2 * stride]));
+  const __m128i d = count == 4
+      ? _mm_cvtsi32_si128(static_cast<int>(w[3 * stride]))
+      : _mm_setzero_si128();
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+}
+
+RGBMATRIX_WIDE_TARGET inline void StoreWords(gpio_bits_t *w, ptrdiff_t stride,
+                                             __m128i v, int count) {
+  w[0] = static_cast<gpio_bits_t>(_mm_cvtsi128_si32(v));
+  w[stride] = static_cast<gpio_bits_t>(_mm_extract_epi32(v, 1));
+  w[2 * stride] = static_cast<gpio_bits_t>(_mm_extract_epi32(v, 2));
+  if (count == 4) {
+    w[3 * stride] = static_cast<gpio_bits_t>(_mm_extract_epi32(v, 3));
+  }
+}
+
+// The plane stride fixed at compile time for the common widths (0: read at
+// run time): a stride in a register costs registers that the compiler
+// then saves on the stack, stores that the eleven plane words wait behind.
+// The whole of SetPixel in one function: a call less per pixel.
+template <int kColumns>
+RGBMATRIX_WIDE_TARGET void SetPixelWide(const PixelWriteState &pixels, int x,
+                                        int y, uint8_t red, uint8_t green,
+                                        uint8_t blue) {
+  const PixelDesignator *const d = Designator(pixels, x, y);
+  if (d == NULL) return;
+  gpio_bits_t *const plane0 = pixels.planes + d->gpio_word;
+  const ptrdiff_t s = kColumns ? kColumns : pixels.columns;
+  const __m128i old0 = LoadWords(plane0, s, 4);
+  const __m128i old1 = LoadWords(plane0 + 4 * s, s, 4);
+  const __m128i old2 = LoadWords(plane0 + 8 * s, s, 3);
+  // Lane p: the pins lit in plane p (a | b | c).
+  const __m512i lit = _mm512_ternarylogic_epi32(
+      _mm512_maskz_set1_epi32(pixels.plane_values[red],
+                              static_cast<int>(d->r_bit)),
+      _mm512_maskz_set1_epi32(pixels.plane_values[green],
+                              static_cast<int>(d->g_bit)),
+      _mm512_maskz_set1_epi32(pixels.plane_values[blue],
+                              static_cast<int>(d->b_bit)),
+      0xfe);
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(d->mask));
+  // (old & keep) | lit, a quarter of the lanes at a time.
+  StoreWords(plane0, s,
+             _mm_ternarylogic_epi32(
+                 old0, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 0), 0xea),
+             4);
+  StoreWords(plane0 + 4 * s, s,
+             _mm_ternarylogic_epi32(
+                 old1, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 1), 0xea),
+             4);
+  StoreWords(plane0 + 8 * s, s,
+             _mm_ternarylogic_epi32(
+                 old2, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 2), 0xea),
+             3);
+}
+
+bool CpuWritesWide() {
+  static const bool wide = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512vl");
+  return wide;
+}
+#endif
+}  // namespace
+
+void Framebuffer::AllowWidePlaneWritesForTesting(bool allowed) {
+  wide_plane_writes_allowed = allowed;
+}
+
+void Framebuffer::ChooseWideWriter() {
+  wide_writer_ = NULL;
+#if defined(__x86_64__) && defined(__ELF__)
+  if (!wide_plane_writes_allowed || pwm_bits_ != kBitPlanes ||
+      !CpuWritesWide()) {
+    return;
+  }
+  switch (columns_) {
+    case 32: wide_writer_ = &SetPixelWide<32>; break;
+    case 64: wide_writer_ = &SetPixelWide<64>; break;
+    case 128: wide_writer_ = &SetPixelWide<128>; break;
+    case 192: wide_writer_ = &SetPixelWide<192>; break;
+    case 256: wide_writer_ = &SetPixelWide<256>; break;
+    default: wide_writer_ = &SetPixelWide<0>; break;
+  }
+#endif
 }
 
 namespace {
