@@ -92,6 +92,8 @@ int BootSplashMain(int argc, char **argv) {
   const rgb_matrix::RuntimeOptions runtime = station::StationRuntimeOptions();
 
   station::CatchStopSignals(InterruptHandler);
+  // Before the matrix starts its threads (see PictureLoader).
+  PictureLoader loader(argv[1], Interrupted);
 
   rgb_matrix::RGBMatrix *matrix;
   {
@@ -104,8 +106,7 @@ int BootSplashMain(int argc, char **argv) {
   }
 
   const std::vector<Magick::Image> images =
-      LoadPictureWithoutRoot(argv[1], matrix->width(), matrix->height(),
-                             Interrupted);
+      loader.Load(matrix->width(), matrix->height());
   if (images.empty()) {
     fprintf(stderr, "Failed to load image\n");
   } else {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +38,24 @@ bool WriteAll(int fd, const void *data, size_t size) {
   return true;
 }
 
-[[noreturn]] void DecodeAsUser(const passwd &user, const char *filename,
-                               int width, int height, bool (*stop)(), int out) {
+// Reads exactly size bytes; false at the end, a failure, or a stop.
+bool ReadAll(int fd, void *data, size_t size, bool (*stop)()) {
+  char *p = static_cast<char *>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n < 0 && errno == EINTR && !(stop && stop())) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= n;
+  }
+  return true;
+}
+
+// The child: gives up root, then waits for the size on `in` and hands the
+// frames back on `out`.
+[[noreturn]] void DecodeAsUser(const passwd &user, pid_t parent,
+                               const char *filename, bool (*stop)(), int in,
+                               int out) {
   if (setgroups(0, nullptr) != 0 ||
       setresgid(user.pw_gid, user.pw_gid, user.pw_gid) != 0 ||
       setresuid(user.pw_uid, user.pw_uid, user.pw_uid) != 0 ||
@@ -47,6 +64,13 @@ bool WriteAll(int fd, const void *data, size_t size) {
             strerror(errno));
     _exit(1);
   }
+  // Ends with the program, however that ends (set after the change of
+  // user, which clears it); a parent gone already is seen here.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+  int32_t size[2];
+  if (!ReadAll(in, size, sizeof(size), stop)) _exit(1);
+  close(in);
+  const int width = size[0], height = size[1];
   std::vector<Magick::Image> frames =
       LoadImageAndScaleImage(filename, width, height, stop);
   const uint32_t count = static_cast<uint32_t>(frames.size());
@@ -61,19 +85,6 @@ bool WriteAll(int fd, const void *data, size_t size) {
          WriteAll(out, pixels.data(), pixels.size() * sizeof(uint16_t));
   }
   _exit(ok ? 0 : 1);  // No exit handlers: they are the parent's.
-}
-
-// Reads exactly size bytes; false at the end, a failure, or a stop.
-bool ReadAll(int fd, void *data, size_t size, bool (*stop)()) {
-  char *p = static_cast<char *>(data);
-  while (size > 0) {
-    const ssize_t n = read(fd, p, size);
-    if (n < 0 && errno == EINTR && !(stop && stop())) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= n;
-  }
-  return true;
 }
 
 // The frames the child handed back, checked to fit the panel.
@@ -99,58 +110,96 @@ std::vector<Magick::Image> ReadFrames(int fd, int width, int height,
 }
 }  // namespace
 
-std::vector<Magick::Image> LoadPictureWithoutRoot(const char *filename,
-                                                  int target_width,
-                                                  int target_height,
-                                                  bool (*stop_requested)()) {
-  if (geteuid() != 0) {
-    return LoadImageAndScaleImage(filename, target_width, target_height,
-                                  stop_requested);
-  }
+PictureLoader::PictureLoader(const char *filename, bool (*stop_requested)())
+    : filename_(filename), stop_requested_(stop_requested) {
+  if (geteuid() != 0) return;
   const passwd *found = getpwnam(kDecodingUser);
   if (found == nullptr) {
-    fprintf(stderr, "%s: no user %s to decode it as; not decoded as root\n",
-            filename, kDecodingUser);
-    return {};
+    no_user_ = true;  // Said when the picture is asked for.
+    return;
   }
   const passwd user = *found;
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+  int request[2], frames[2];
+  if (pipe2(request, O_CLOEXEC) != 0) {
     perror("pipe");
-    return {};
+    refused_ = true;
+    return;
+  }
+  if (pipe2(frames, O_CLOEXEC) != 0) {
+    perror("pipe");
+    close(request[0]);
+    close(request[1]);
+    refused_ = true;
+    return;
   }
   fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
+  const pid_t parent = getpid();
+  child_ = fork();
+  if (child_ < 0) {
     perror("fork");
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
+    for (int fd : {request[0], request[1], frames[0], frames[1]}) close(fd);
+    refused_ = true;
+    return;
+  }
+  if (child_ == 0) {
+    close(request[1]);
+    close(frames[0]);
+    DecodeAsUser(user, parent, filename, stop_requested, request[0], frames[1]);
+  }
+  close(request[0]);
+  close(frames[1]);
+  request_fd_ = request[1];
+  frames_fd_ = frames[0];
+}
+
+PictureLoader::~PictureLoader() {
+  if (child_ <= 0) return;
+  if (request_fd_ >= 0) close(request_fd_);  // The child ends at the EOF.
+  if (frames_fd_ >= 0) close(frames_fd_);
+  int status;
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::vector<Magick::Image> PictureLoader::Load(int target_width,
+                                               int target_height) {
+  if (no_user_) {
+    fprintf(stderr, "%s: no user %s to decode it as; not decoded as root\n",
+            filename_, kDecodingUser);
     return {};
   }
-  if (child == 0) {
-    close(pipe_fds[0]);
-    DecodeAsUser(user, filename, target_width, target_height, stop_requested,
-                 pipe_fds[1]);
+  if (refused_) return {};
+  if (child_ < 0) {
+    return LoadImageAndScaleImage(filename_, target_width, target_height,
+                                  stop_requested_);
   }
-  close(pipe_fds[1]);
+  const int32_t size[2] = {target_width, target_height};
+  const bool asked = WriteAll(request_fd_, size, sizeof(size));
+  close(request_fd_);
+  request_fd_ = -1;
   std::vector<Magick::Image> frames;
   try {
-    frames = ReadFrames(pipe_fds[0], target_width, target_height, stop_requested);
+    if (asked) {
+      frames =
+          ReadFrames(frames_fd_, target_width, target_height, stop_requested_);
+    }
   } catch (const std::exception &e) {
     if (*e.what()) fprintf(stderr, "%s\n", e.what());
     frames.clear();
   }
-  close(pipe_fds[0]);
-  const bool stopped = stop_requested && stop_requested();
-  if (stopped) {
-    kill(child, SIGKILL);
+  close(frames_fd_);
+  frames_fd_ = -1;
+  const bool stopped = stop_requested_ && stop_requested_();
+  if (stopped || !asked) {
+    kill(child_, SIGKILL);
     frames.clear();
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }
+  child_ = 0;  // Waited for.
   if (stopped) {
-    fprintf(stderr, "%s: loading stopped\n", filename);
+    fprintf(stderr, "%s: loading stopped\n", filename_);
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     frames.clear();
   }
