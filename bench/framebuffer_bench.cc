@@ -242,8 +242,8 @@ struct Pictures {
 
 // One frame's drawing, out of line so that its few values stay in
 // registers across the calls.
-__attribute__((noinline)) void DrawPicture(Framebuffer *fb,
-                                           const uint8_t (*picture)[kColumns][3]) {
+__attribute__((noinline)) void DrawPicture(
+    Framebuffer *fb, const uint8_t (*picture)[kColumns][3]) {
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) {
       const uint8_t *rgb = picture[y][x];

@@ -164,12 +164,14 @@ TEST(Framebuffer, FirstUseOfSettingsFromTwoThreads) {
 TEST(Framebuffer, WideAndPortablePixelWritesAgree) {
   const struct {
     int rows, columns, parallel;
-  } geometries[] = {{16, 32, 1}, {64, 64, 1}, {32, 96, 2}, {64, 128, 1},
+  } geometries[] = {{16, 32, 1},  {64, 64, 1},  {32, 96, 2}, {64, 128, 1},
                     {32, 192, 3}, {16, 256, 2}, {16, 40, 1}};
   const struct {
     bool luminance, inverse;
     int brightness;
-  } settings[] = {{true, false, 100}, {false, false, 100}, {true, true, 37},
+  } settings[] = {{true, false, 100},
+                  {false, false, 100},
+                  {true, true, 37},
                   {false, true, 1}};
   for (const auto &g : geometries) {
     for (const auto &c : settings) {

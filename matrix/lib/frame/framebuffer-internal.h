@@ -135,7 +135,13 @@ class Framebuffer {
   // one's size and designators from here on.
   void MapChanged();
 
-  void SetPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue);
+  // Inline, so that a caller reaches the wide path with one call.
+  void SetPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue) {
+    if (wide_writer_ != NULL) {
+      return wide_writer_(pixels_, x, y, red, green, blue);
+    }
+    SetPixelPortable(x, y, red, green, blue);
+  }
   void SetPixels(int x, int y, int width, int height, Color *colors);
   void Clear();
   void Fill(uint8_t red, uint8_t green, uint8_t blue);
@@ -169,6 +175,8 @@ class Framebuffer {
                              PixelDesignator *d);
   void UpdatePlaneValues();
   void ChooseWideWriter();
+  // SetPixel with the per-channel tables: every CPU, any PWM bits.
+  void SetPixelPortable(int x, int y, uint8_t red, uint8_t green, uint8_t blue);
   inline gpio_bits_t *ValueAt(int double_row, int column, int bit);
   // DumpToMatrix's loop, storing through `out` (a GPIO, or pins of a
   // slowdown fixed at compile time).

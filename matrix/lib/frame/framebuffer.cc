@@ -411,9 +411,8 @@ __attribute__((noinline)) void BuildTableThenSetPixel(
 }
 }  // namespace
 
-void Framebuffer::SetPixel(int x, int y, uint8_t red, uint8_t green,
-                           uint8_t blue) {
-  if (wide_writer_ != NULL) return wide_writer_(pixels_, x, y, red, green, blue);
+void Framebuffer::SetPixelPortable(int x, int y, uint8_t red, uint8_t green,
+                                   uint8_t blue) {
   const PixelDesignator *const d = Designator(pixels_, x, y);
   if (d == NULL) return;
   const ChannelTable *table =
@@ -470,8 +469,8 @@ RGBMATRIX_WIDE_TARGET inline __m128i LoadWords(const gpio_bits_t *w,
   const __m128i b = _mm_cvtsi32_si128(static_cast<int>(w[stride]));
   const __m128i c = _mm_cvtsi32_si128(static_cast<int>(w[2 * stride]));
   const __m128i d = count == 4
-      ? _mm_cvtsi32_si128(static_cast<int>(w[3 * stride]))
-      : _mm_setzero_si128();
+                        ? _mm_cvtsi32_si128(static_cast<int>(w[3 * stride]))
+                        : _mm_setzero_si128();
   return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
 }
 
@@ -511,23 +510,26 @@ RGBMATRIX_WIDE_TARGET void SetPixelWide(const PixelWriteState &pixels, int x,
       0xfe);
   const __m128i keep = _mm_set1_epi32(static_cast<int>(d->mask));
   // (old & keep) | lit, a quarter of the lanes at a time.
-  StoreWords(plane0, s,
-             _mm_ternarylogic_epi32(
-                 old0, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 0), 0xea),
-             4);
-  StoreWords(plane0 + 4 * s, s,
-             _mm_ternarylogic_epi32(
-                 old1, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 1), 0xea),
-             4);
-  StoreWords(plane0 + 8 * s, s,
-             _mm_ternarylogic_epi32(
-                 old2, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 2), 0xea),
-             3);
+  StoreWords(
+      plane0, s,
+      _mm_ternarylogic_epi32(
+          old0, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 0), 0xea),
+      4);
+  StoreWords(
+      plane0 + 4 * s, s,
+      _mm_ternarylogic_epi32(
+          old1, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 1), 0xea),
+      4);
+  StoreWords(
+      plane0 + 8 * s, s,
+      _mm_ternarylogic_epi32(
+          old2, keep, _mm512_maskz_extracti32x4_epi32(0xf, lit, 2), 0xea),
+      3);
 }
 
 bool CpuWritesWide() {
-  static const bool wide = __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512vl");
+  static const bool wide =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
   return wide;
 }
 #endif
@@ -545,12 +547,24 @@ void Framebuffer::ChooseWideWriter() {
     return;
   }
   switch (columns_) {
-    case 32: wide_writer_ = &SetPixelWide<32>; break;
-    case 64: wide_writer_ = &SetPixelWide<64>; break;
-    case 128: wide_writer_ = &SetPixelWide<128>; break;
-    case 192: wide_writer_ = &SetPixelWide<192>; break;
-    case 256: wide_writer_ = &SetPixelWide<256>; break;
-    default: wide_writer_ = &SetPixelWide<0>; break;
+    case 32:
+      wide_writer_ = &SetPixelWide<32>;
+      break;
+    case 64:
+      wide_writer_ = &SetPixelWide<64>;
+      break;
+    case 128:
+      wide_writer_ = &SetPixelWide<128>;
+      break;
+    case 192:
+      wide_writer_ = &SetPixelWide<192>;
+      break;
+    case 256:
+      wide_writer_ = &SetPixelWide<256>;
+      break;
+    default:
+      wide_writer_ = &SetPixelWide<0>;
+      break;
   }
 #endif
 }
