@@ -546,25 +546,17 @@ void Framebuffer::ChooseWideWriter() {
       !CpuWritesWide()) {
     return;
   }
-  switch (columns_) {
-    case 32:
-      wide_writer_ = &SetPixelWide<32>;
-      break;
-    case 64:
-      wide_writer_ = &SetPixelWide<64>;
-      break;
-    case 128:
-      wide_writer_ = &SetPixelWide<128>;
-      break;
-    case 192:
-      wide_writer_ = &SetPixelWide<192>;
-      break;
-    case 256:
-      wide_writer_ = &SetPixelWide<256>;
-      break;
-    default:
-      wide_writer_ = &SetPixelWide<0>;
-      break;
+  static const struct {
+    int columns;
+    WidePixelWriter writer;
+  } kFixedStrides[] = {{32, &SetPixelWide<32>},
+                       {64, &SetPixelWide<64>},
+                       {128, &SetPixelWide<128>},
+                       {192, &SetPixelWide<192>},
+                       {256, &SetPixelWide<256>}};
+  wide_writer_ = &SetPixelWide<0>;
+  for (const auto &fixed : kFixedStrides) {
+    if (fixed.columns == columns_) wide_writer_ = fixed.writer;
   }
 #endif
 }
