@@ -2,14 +2,13 @@
 // before any thread, asked later; none is left behind.
 #include "unprivileged-load.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,20 +19,12 @@
 namespace boot_splash {
 namespace {
 
-// The processes whose parent is this one.
-int Children() {
-  int count = 0;
-  DIR *proc = opendir("/proc");
-  if (proc == nullptr) return -1;
-  const std::string parent = "PPid:\t" + std::to_string(getpid());
-  while (const dirent *entry = readdir(proc)) {
-    std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line == parent) ++count;
-    }
-  }
-  closedir(proc);
-  return count;
+// Whether this process has a child, running or ended but not waited for
+// (asked of the kernel: under qemu-user a path like /proc is looked up in
+// the sysroot first).
+bool HasChild() {
+  siginfo_t info = {};
+  return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 class PictureLoaderTest : public ::testing::Test {
@@ -48,7 +39,7 @@ class PictureLoaderTest : public ::testing::Test {
     Magick::Image picture(Magick::Geometry(32, 16), Magick::Color(0, 65535, 0));
     picture.write(path_);
     ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
-    ASSERT_EQ(Children(), 0);
+    ASSERT_FALSE(HasChild());
   }
 
   const testing_support::TempDir dir_;
@@ -61,7 +52,7 @@ class PictureLoaderTest : public ::testing::Test {
 TEST_F(PictureLoaderTest, ChildStartsBeforeThreadsAndDecodesWhenAsked) {
   std::unique_ptr<PictureLoader> loader(
       new PictureLoader(path_.c_str(), nullptr));
-  EXPECT_EQ(Children(), 1);
+  EXPECT_TRUE(HasChild());
   std::atomic<bool> done{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
@@ -79,16 +70,16 @@ TEST_F(PictureLoaderTest, ChildStartsBeforeThreadsAndDecodesWhenAsked) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].columns(), 16u);
   EXPECT_EQ(frames[0].rows(), 8u);
-  EXPECT_EQ(Children(), 0);  // Waited for.
+  EXPECT_FALSE(HasChild());  // Waited for.
 }
 
 // A loader never asked (the matrix could not be made) ends its child.
 TEST_F(PictureLoaderTest, UnaskedLoaderLeavesNoChild) {
   {
     PictureLoader loader(path_.c_str(), nullptr);
-    EXPECT_EQ(Children(), 1);
+    EXPECT_TRUE(HasChild());
   }
-  EXPECT_EQ(Children(), 0);
+  EXPECT_FALSE(HasChild());
 }
 
 }  // namespace
