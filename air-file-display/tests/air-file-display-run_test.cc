@@ -17,6 +17,7 @@
 #include "testing/panel-picture.h"
 #include "testing/program-checks.h"
 #include "testing/program-run.h"
+#include "testing/pseudo-terminal.h"
 #include "testing/temp-dir.h"
 
 namespace air_file_display {
@@ -278,10 +279,7 @@ TEST_F(DashboardTest, SighupStopsItAndAClosedStdoutDoesNot) {
 // terminal that nobody reads, hold neither the panel nor a stop: the picture
 // keeps being rewritten (a new file each time) and SIGTERM ends the program.
 TEST_F(DashboardTest, OutputsNobodyReadsHoldNeitherThePanelNorAStop) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  // A sysroot's /dev/ptmx (under qemu-user) may lead to no devpts: the
-  // devpts's own one then.
-  if (master < 0) master = open("/dev/pts/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int master = testing_support::OpenPseudoTerminalMaster();
   if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);

@@ -18,6 +18,7 @@
 
 #include "testing/emulated-matrix.h"
 #include "testing/output-fixtures.h"
+#include "testing/pseudo-terminal.h"
 #include "testing/test-board.h"
 
 namespace rgb_matrix {
@@ -165,10 +166,7 @@ TEST(EmulatorOutputsTest, PictureFileOfAFailedStartIsNotLeftEmpty) {
 // A terminal that stops reading (a pty nobody reads) holds neither the
 // refresh nor the end of the matrix: the pictures it can't take are dropped.
 TEST(EmulatorOutputsTest, TerminalNobodyReadsHoldsNeitherRefreshNorStop) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  // A sysroot's /dev/ptmx (under qemu-user) may lead to no devpts: the
-  // devpts's own one then.
-  if (master < 0) master = open("/dev/pts/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int master = testing_support::OpenPseudoTerminalMaster();
   if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
