@@ -53,6 +53,8 @@ TEST(HardwareMapping, NoPinCarriesTwoSignals) {
       &HardwareMapping::p5_b1, &HardwareMapping::p5_r2,
       &HardwareMapping::p5_g2, &HardwareMapping::p5_b2};
   for (const HardwareMapping *h = matrix_hardware_mappings; h->name; ++h) {
+    // The output loop's clears always hold the clock, so never store nothing.
+    EXPECT_NE(h->clock, 0u) << h->name;
     gpio_bits_t seen = 0;
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
       const gpio_bits_t pins = h->*kSignals[i];

@@ -44,6 +44,12 @@ class GPIO {
     internal::StoreRegisterRepeated(gpio_clr_bits_low_, value, slowdown_);
   }
 
+  // ClearBits of a value that always holds a bit (the output loop's clear
+  // with the clock in it): no test for nothing to store.
+  inline void ClearBitsNeverEmpty(gpio_bits_t value) {
+    internal::StoreRegisterRepeated(gpio_clr_bits_low_, value, slowdown_);
+  }
+
   // SetBits or ClearBits, as `set` says.
   inline void SetOrClearBits(bool set, gpio_bits_t value) {
     if (set) {

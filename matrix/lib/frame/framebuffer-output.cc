@@ -168,6 +168,7 @@ class SlowdownPins {
   void ClearBits(gpio_bits_t value) {
     if (value) Store(clear_, value);
   }
+  void ClearBitsNeverEmpty(gpio_bits_t value) { Store(clear_, value); }
   // The register is picked by an index, not a branch: the row address
   // shift sets one bit among clears, at a place that moves every row.
   void SetOrClearBits(bool set, gpio_bits_t value) {
@@ -214,55 +215,64 @@ void Framebuffer::DumpToMatrix(GPIO *io, int pwm_low_bit) {
 template <class Pins>
 void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
   const HardwareMapping &h = *hardware_mapping_;
-  const gpio_bits_t color_clk_mask = ColourBits(h, parallel_) | h.clock;
+  const gpio_bits_t colours = ColourBits(h, parallel_);
   const gpio_bits_t clock = h.clock;
+  const gpio_bits_t color_clk_mask = colours | clock;
   const gpio_bits_t strobe = h.strobe;
   const int start_bit = std::max(pwm_low_bit, kBitPlanes - pwm_bits_);
-  const int even_rows = (double_rows_ + 1) / 2;
+  // The frame's members as locals: the compiler must assume that a store
+  // to a register could change a member, and would read it again.
+  const int double_rows = double_rows_;
+  const int even_rows = (double_rows + 1) / 2;
+  const bool interlaced = scan_mode_ == 1;
+  const size_t columns = columns_;
+  const gpio_bits_t *const buffer = bitplane_buffer_;
   RowAddressSetter *const row_setter = row_setter_;
   const ABCShiftRegisterRowAddressSetter *const abc_setter = sShiftingRowSetter;
   PinPulser *const pulser = sOutputEnablePulser;
 
-  auto double_row = [this, even_rows](int row_loop) {
-    if (scan_mode_ != 1) return row_loop;
+  auto double_row = [interlaced, even_rows](int row_loop) {
+    if (!interlaced) return row_loop;
     // Interlaced: even rows first, then odd ones.
     return row_loop < even_rows ? 2 * row_loop
                                 : 2 * (row_loop - even_rows) + 1;
   };
   // The words of a double row's planes shown, contiguous in the buffer.
-  auto shown_words = [this, start_bit](int d_row) {
-    return bitplane_buffer_ +
-           (static_cast<size_t>(d_row) * kBitPlanes + start_bit) * columns_;
+  auto shown_words = [buffer, columns, start_bit](int d_row) {
+    return buffer +
+           (static_cast<size_t>(d_row) * kBitPlanes + start_bit) * columns;
   };
-  const size_t shown_bytes =
-      static_cast<size_t>(kBitPlanes - start_bit) * columns_ *
-      sizeof(gpio_bits_t);
+  const size_t shown_bytes = static_cast<size_t>(kBitPlanes - start_bit) *
+                             columns * sizeof(gpio_bits_t);
 
   // The columns of one plane: the colours, then the clock. A column whose
   // colours are all off skips the store to the set register, so the lit
   // and the dark columns run in loops of their own: one branch back per
   // column either way, and a branch out only where the picture changes.
-  auto shift_columns = [&out, color_clk_mask, clock](const gpio_bits_t *word,
-                                                     const gpio_bits_t *end) {
+  // Each clear holds the clock (every mapping has a clock pin, never one of
+  // the colours), so it is never empty: a lit column's is the colours not
+  // lit and the clock, a dark one's always the same.
+  auto shift_columns = [&out, colours, color_clk_mask, clock](
+                           const gpio_bits_t *word, const gpio_bits_t *end) {
     while (word != end) {
       for (; word != end; ++word) {
-        const gpio_bits_t lit = *word & color_clk_mask;
+        const gpio_bits_t lit = *word & colours;
         if (!lit) break;
-        out.ClearBits(~*word & color_clk_mask);
+        out.ClearBitsNeverEmpty(lit ^ color_clk_mask);
         out.SetBits(lit);
         out.SetBits(clock);
       }
       for (; word != end; ++word) {
-        if (*word & color_clk_mask) break;
-        out.ClearBits(~*word & color_clk_mask);
+        if (*word & colours) break;
+        out.ClearBitsNeverEmpty(color_clk_mask);
         out.SetBits(clock);
       }
     }
   };
 
-  for (int row_loop = 0; row_loop < double_rows_; ++row_loop) {
+  for (int row_loop = 0; row_loop < double_rows; ++row_loop) {
     const int d_row = double_row(row_loop);
-    if (row_loop + 1 < double_rows_) {
+    if (row_loop + 1 < double_rows) {
       // The next double row's words are fetched while this one shifts: with
       // few planes the rows lie far apart, beyond the hardware's guess.
       const char *next =
@@ -271,13 +281,10 @@ void Framebuffer::DumpPlanes(Pins out, GPIO *io, int pwm_low_bit) {
         __builtin_prefetch(next + offset);
       }
     }
-    for (int b = start_bit; b < kBitPlanes; ++b) {
-      const gpio_bits_t *row_data =
-          bitplane_buffer_ +
-          (static_cast<size_t>(d_row) * kBitPlanes + b) * columns_;
-      const gpio_bits_t *const row_end = row_data + columns_;
+    const gpio_bits_t *row_data = shown_words(d_row);
+    for (int b = start_bit; b < kBitPlanes; ++b, row_data += columns) {
       // Shifting overlaps with the previous plane's light.
-      shift_columns(row_data, row_end);
+      shift_columns(row_data, row_data + columns);
       out.ClearBits(color_clk_mask);
 
       pulser->WaitPulseFinished();

@@ -89,9 +89,12 @@ class ABCShiftRegisterRowAddressSetter : public ClockedRowAddressSetter {
   // SetBits and ClearBits.
   template <class Pins>
   void Shift(Pins &out, int row) const {
+    // Copies: the stores could alias the members, which would be read again
+    // after every one.
     const gpio_bits_t clock = clock_, data = data_;
-    const int selected = double_rows_ - 1 - row;
-    for (int activate = 0; activate < double_rows_; ++activate) {
+    const int double_rows = double_rows_;
+    const int selected = double_rows - 1 - row;
+    for (int activate = 0; activate < double_rows; ++activate) {
       out.ClearBits(clock);
       out.SetOrClearBits(activate == selected, data);
       out.SetBits(clock);
