@@ -173,30 +173,54 @@ TEST(Framebuffer, WideAndPortablePixelWritesAgree) {
                   {false, false, 100},
                   {true, true, 37},
                   {false, true, 1}};
+  // The map as the frame made it (the wide path then reads no designator),
+  // or changed after: mirrored (each pixel's words move), or one pixel's
+  // pins swapped (its words stay).
+  const struct {
+    const char *name;
+    void (*change)(PixelDesignatorMap *map);
+  } maps[] = {{"plain", [](PixelDesignatorMap *) {}},
+              {"mirrored",
+               [](PixelDesignatorMap *map) {
+                 for (int y = 0; y < map->height(); ++y) {
+                   for (int x = 0; x < map->width() / 2; ++x) {
+                     std::swap(*map->get(x, y),
+                               *map->get(map->width() - 1 - x, y));
+                   }
+                 }
+               }},
+              {"one pixel's pins swapped", [](PixelDesignatorMap *map) {
+                 PixelDesignator *d = map->get(3, map->height() - 1);
+                 std::swap(d->r_bit, d->b_bit);
+               }}};
   for (const auto &g : geometries) {
     for (const auto &c : settings) {
-      Frame wide(g.rows, g.columns, g.parallel, "RBG", c.inverse);
-      Framebuffer::AllowWidePlaneWritesForTesting(false);
-      Frame portable(g.rows, g.columns, g.parallel, "RBG", c.inverse);
-      Framebuffer::AllowWidePlaneWritesForTesting(true);
-      if (!wide->writes_pixels_wide()) {
-        GTEST_SKIP() << "this CPU has no wide plane writes";
-      }
-      ASSERT_FALSE(portable->writes_pixels_wide());
-      for (Frame *f : {&wide, &portable}) {
-        (*f)->set_luminance_correct(c.luminance);
-        (*f)->SetBrightness(c.brightness);
-        (*f)->Fill(90, 0, 200);
-        for (int y = -1; y <= (*f)->height(); ++y) {
-          for (int x = -1; x <= (*f)->width(); ++x) {
-            (*f)->SetPixel(x, y, x * 7 + y, y * 5 + 3 * x, x ^ y);
+      for (const auto &m : maps) {
+        Frame wide(g.rows, g.columns, g.parallel, "RBG", c.inverse);
+        Framebuffer::AllowWidePlaneWritesForTesting(false);
+        Frame portable(g.rows, g.columns, g.parallel, "RBG", c.inverse);
+        Framebuffer::AllowWidePlaneWritesForTesting(true);
+        if (!wide->writes_pixels_wide()) {
+          GTEST_SKIP() << "this CPU has no wide plane writes";
+        }
+        for (Frame *f : {&wide, &portable}) {
+          m.change(f->map());
+          (*f)->MapChanged();
+          (*f)->set_luminance_correct(c.luminance);
+          (*f)->SetBrightness(c.brightness);
+          (*f)->Fill(90, 0, 200);
+          for (int y = -1; y <= (*f)->height(); ++y) {
+            for (int x = -1; x <= (*f)->width(); ++x) {
+              (*f)->SetPixel(x, y, x * 7 + y, y * 5 + 3 * x, x ^ y);
+            }
           }
         }
+        ASSERT_FALSE(portable->writes_pixels_wide());
+        EXPECT_EQ(wide.Snapshot(), portable.Snapshot())
+            << g.columns << " x " << g.rows << ", " << g.parallel
+            << " chains, luminance " << c.luminance << ", brightness "
+            << c.brightness << ", inverse " << c.inverse << ", map " << m.name;
       }
-      EXPECT_EQ(wide.Snapshot(), portable.Snapshot())
-          << g.columns << " x " << g.rows << ", " << g.parallel
-          << " chains, luminance " << c.luminance << ", brightness "
-          << c.brightness << ", inverse " << c.inverse;
     }
   }
 }
@@ -292,6 +316,7 @@ TEST(Framebuffer, WritesOutsideTheMapChangeNothing) {
   }
   // An unmapped designator is ignored too.
   f.map()->get(7, 7)->gpio_word = -1;
+  f->MapChanged();
   f->SetPixel(7, 7, 255, 255, 255);
   EXPECT_EQ(f.Snapshot(), before);
 }

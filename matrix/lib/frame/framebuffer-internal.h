@@ -64,11 +64,19 @@ class PixelDesignatorMap {
 // MapChanged), the frame's buffer and, for each 8-bit channel value, the
 // 11-bit value shown under the frame's setting (bit p: lit in plane p).
 struct PixelWriteState {
+  // Two halves of up to six chains.
+  static constexpr int kMaxPinBands = 12;
+
   int width;
   int height;
   const PixelDesignator *designators;
   gpio_bits_t *planes;
   int columns;
+  // Whether the map is the panel's own, as the frame made it (no pixel
+  // mapper moved a pixel): pixel (x, y) is then word x of double row
+  // y % double rows, lit through the pins of its band y / double rows.
+  bool plain;
+  PixelDesignator bands[kMaxPinBands];  // Only while plain.
   uint16_t plane_values[256];
 };
 
@@ -131,8 +139,9 @@ class Framebuffer {
   // The size of the shared map, after any pixel mapping.
   int width() const { return (*shared_mapper_)->width(); }
   int height() const { return (*shared_mapper_)->height(); }
-  // The shared map was replaced (a pixel mapper): SetPixel reads the new
-  // one's size and designators from here on.
+  // The shared map was replaced (a pixel mapper) or changed: SetPixel
+  // reads the new one's size and designators from here on, and writes
+  // without reading them only where the map is the frame's plain one.
   void MapChanged();
 
   // Inline, so that a caller reaches the wide path with one call.
@@ -174,6 +183,9 @@ class Framebuffer {
   void InitDefaultDesignator(int x, int y, const char *led_sequence,
                              PixelDesignator *d);
   void UpdatePlaneValues();
+  // Whether the shared map is the plain one (PixelWriteState::plain); takes
+  // its bands' pins on the way.
+  bool FindPinBands();
   void ChooseWideWriter();
   // SetPixel with the per-channel tables: every CPU, any PWM bits.
   void SetPixelPortable(int x, int y, uint8_t red, uint8_t green, uint8_t blue);
@@ -207,6 +219,9 @@ class Framebuffer {
 
   // What SetPixel reads on every pixel, one load from the frame away.
   PixelWriteState pixels_;
+  // Whether this frame may use the wide path (AllowWidePlaneWritesForTesting
+  // when it was made).
+  const bool wide_writes_allowed_;
   // The wide path's SetPixel where the CPU has one and all eleven planes
   // are in use, else NULL.
   typedef void (*WidePixelWriter)(const PixelWriteState &pixels, int x, int y,

@@ -37,6 +37,8 @@ struct ChainPins {
   gpio_bits_t HardwareMapping::*r2, HardwareMapping::*g2, HardwareMapping::*b2;
 };
 constexpr int kMaxChains = 6;
+// Whether frames made from now on may write pixels the wide way.
+bool wide_plane_writes_allowed = true;
 constexpr std::align_val_t kBufferAlignment{64};
 const ChainPins kChainPins[kMaxChains] = {
     {&HardwareMapping::p0_r1, &HardwareMapping::p0_g1, &HardwareMapping::p0_b1,
@@ -184,6 +186,7 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
       bitplane_buffer_(NULL),
       shared_mapper_(mapper),
       pixels_(),
+      wide_writes_allowed_(wide_plane_writes_allowed),
       wide_writer_(NULL) {
   RGBM_ASSERT(hardware_mapping_ != NULL);
   RGBM_ASSERT(shared_mapper_ != NULL);
@@ -226,7 +229,6 @@ Framebuffer::Framebuffer(int rows, int columns, int parallel, int scan_mode,
   pixels_.columns = columns_;
   MapChanged();
   UpdatePlaneValues();
-  ChooseWideWriter();
 
   Clear();
 }
@@ -236,6 +238,32 @@ void Framebuffer::MapChanged() {
   pixels_.width = map->width();
   pixels_.height = map->height();
   pixels_.designators = map->designators();
+  pixels_.plain = FindPinBands();
+  ChooseWideWriter();
+}
+
+bool Framebuffer::FindPinBands() {
+  const PixelDesignator *const map = pixels_.designators;
+  if (pixels_.width != columns_ || pixels_.height != height_ ||
+      height_ / double_rows_ > PixelWriteState::kMaxPinBands) {
+    return false;
+  }
+  for (int y = 0; y < height_; ++y) {
+    const PixelDesignator *const row = map + static_cast<size_t>(y) * columns_;
+    PixelDesignator &pins = pixels_.bands[y / double_rows_];
+    if (y % double_rows_ == 0) pins = row[0];
+    const int64_t first_word =
+        static_cast<int64_t>(y % double_rows_) * kBitPlanes * columns_;
+    for (int x = 0; x < columns_; ++x) {
+      const PixelDesignator &d = row[x];
+      if (d.gpio_word != first_word + x || d.r_bit != pins.r_bit ||
+          d.g_bit != pins.g_bit || d.b_bit != pins.b_bit ||
+          d.mask != pins.mask) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 Framebuffer::~Framebuffer() {
@@ -452,7 +480,6 @@ void Framebuffer::UpdatePlaneValues() {
 }
 
 namespace {
-bool wide_plane_writes_allowed = true;
 
 #if defined(__x86_64__) && defined(__ELF__)
 // x86-64 hosts with AVX-512 (where the emulated panel runs) write all
@@ -484,31 +511,23 @@ RGBMATRIX_WIDE_TARGET inline void StoreWords(gpio_bits_t *w, ptrdiff_t stride,
   }
 }
 
-// The plane stride fixed at compile time for the common widths (0: read at
-// run time): a stride in a register costs registers that the compiler
-// then saves on the stack, stores that the eleven plane words wait behind.
-// The whole of SetPixel in one function: a call less per pixel.
-template <int kColumns>
-RGBMATRIX_WIDE_TARGET void SetPixelWide(const PixelWriteState &pixels, int x,
-                                        int y, uint8_t red, uint8_t green,
-                                        uint8_t blue) {
-  const PixelDesignator *const d = Designator(pixels, x, y);
-  if (d == NULL) return;
-  gpio_bits_t *const plane0 = pixels.planes + d->gpio_word;
-  const ptrdiff_t s = kColumns ? kColumns : pixels.columns;
+// The eleven plane words of one pixel, from `plane0` on, `s` words apart:
+// its pins' bits cleared, then those of the planes each channel is lit in
+// set.
+RGBMATRIX_WIDE_TARGET inline void WritePlaneWords(
+    gpio_bits_t *plane0, ptrdiff_t s, const PixelDesignator &pins,
+    const uint16_t *plane_values, uint8_t red, uint8_t green, uint8_t blue) {
   const __m128i old0 = LoadWords(plane0, s, 4);
   const __m128i old1 = LoadWords(plane0 + 4 * s, s, 4);
   const __m128i old2 = LoadWords(plane0 + 8 * s, s, 3);
   // Lane p: the pins lit in plane p (a | b | c).
   const __m512i lit = _mm512_ternarylogic_epi32(
-      _mm512_maskz_set1_epi32(pixels.plane_values[red],
-                              static_cast<int>(d->r_bit)),
-      _mm512_maskz_set1_epi32(pixels.plane_values[green],
-                              static_cast<int>(d->g_bit)),
-      _mm512_maskz_set1_epi32(pixels.plane_values[blue],
-                              static_cast<int>(d->b_bit)),
+      _mm512_maskz_set1_epi32(plane_values[red], static_cast<int>(pins.r_bit)),
+      _mm512_maskz_set1_epi32(plane_values[green],
+                              static_cast<int>(pins.g_bit)),
+      _mm512_maskz_set1_epi32(plane_values[blue], static_cast<int>(pins.b_bit)),
       0xfe);
-  const __m128i keep = _mm_set1_epi32(static_cast<int>(d->mask));
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(pins.mask));
   // (old & keep) | lit, a quarter of the lanes at a time.
   StoreWords(
       plane0, s,
@@ -527,6 +546,40 @@ RGBMATRIX_WIDE_TARGET void SetPixelWide(const PixelWriteState &pixels, int x,
       3);
 }
 
+// The plane stride fixed at compile time for the common widths (0: read at
+// run time): a stride in a register costs registers that the compiler
+// then saves on the stack, stores that the eleven plane words wait behind.
+// The whole of SetPixel in one function: a call less per pixel.
+template <int kColumns>
+RGBMATRIX_WIDE_TARGET void SetPixelWide(const PixelWriteState &pixels, int x,
+                                        int y, uint8_t red, uint8_t green,
+                                        uint8_t blue) {
+  const PixelDesignator *const d = Designator(pixels, x, y);
+  if (d == NULL) return;
+  WritePlaneWords(pixels.planes + d->gpio_word,
+                  kColumns ? kColumns : pixels.columns, *d, pixels.plane_values,
+                  red, green, blue);
+}
+
+// SetPixelWide on the plain map of a common shape: the pixel's words and
+// pins follow from x and y, so no designator is read. A word address that
+// waits on a load from the map is what makes the other path slower: the
+// next pixel's reads wait behind this one's writes.
+template <int kColumns, int kDoubleRows>
+RGBMATRIX_WIDE_TARGET void SetPixelWidePlain(const PixelWriteState &pixels,
+                                             int x, int y, uint8_t red,
+                                             uint8_t green, uint8_t blue) {
+  const unsigned column = static_cast<unsigned>(x);
+  const unsigned row = static_cast<unsigned>(y);
+  if (column >= kColumns || row >= static_cast<unsigned>(pixels.height)) {
+    return;
+  }
+  WritePlaneWords(
+      pixels.planes + (row % kDoubleRows) * kBitPlanes * kColumns + column,
+      kColumns, pixels.bands[row / kDoubleRows], pixels.plane_values, red,
+      green, blue);
+}
+
 bool CpuWritesWide() {
   static const bool wide =
       __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
@@ -542,8 +595,7 @@ void Framebuffer::AllowWidePlaneWritesForTesting(bool allowed) {
 void Framebuffer::ChooseWideWriter() {
   wide_writer_ = NULL;
 #if defined(__x86_64__) && defined(__ELF__)
-  if (!wide_plane_writes_allowed || pwm_bits_ != kBitPlanes ||
-      !CpuWritesWide()) {
+  if (!wide_writes_allowed_ || pwm_bits_ != kBitPlanes || !CpuWritesWide()) {
     return;
   }
   static const struct {
@@ -554,9 +606,28 @@ void Framebuffer::ChooseWideWriter() {
                        {128, &SetPixelWide<128>},
                        {192, &SetPixelWide<192>},
                        {256, &SetPixelWide<256>}};
+  static const struct {
+    int columns, double_rows;
+    WidePixelWriter writer;
+  } kPlainShapes[] = {
+#define RGBMATRIX_PLAIN_SHAPES(columns)               \
+  {columns, 8, &SetPixelWidePlain<columns, 8>},       \
+      {columns, 16, &SetPixelWidePlain<columns, 16>}, \
+      {columns, 32, &SetPixelWidePlain<columns, 32>}
+      RGBMATRIX_PLAIN_SHAPES(32),  RGBMATRIX_PLAIN_SHAPES(64),
+      RGBMATRIX_PLAIN_SHAPES(128), RGBMATRIX_PLAIN_SHAPES(192),
+      RGBMATRIX_PLAIN_SHAPES(256),
+#undef RGBMATRIX_PLAIN_SHAPES
+  };
   wide_writer_ = &SetPixelWide<0>;
   for (const auto &fixed : kFixedStrides) {
     if (fixed.columns == columns_) wide_writer_ = fixed.writer;
+  }
+  if (!pixels_.plain) return;
+  for (const auto &shape : kPlainShapes) {
+    if (shape.columns == columns_ && shape.double_rows == double_rows_) {
+      wide_writer_ = shape.writer;
+    }
   }
 #endif
 }
