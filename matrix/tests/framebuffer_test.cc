@@ -225,6 +225,38 @@ TEST(Framebuffer, WideAndPortablePixelWritesAgree) {
   }
 }
 
+// The map is plain while every pixel keeps the word and pins the frame gave
+// it; any pixel moved or given other pins makes it a mapped one.
+TEST(Framebuffer, KnowsWhetherItsMapIsPlain) {
+  const struct {
+    const char *name;
+    void (*change)(PixelDesignatorMap *map);
+    bool plain;
+  } cases[] = {
+      {"as made", [](PixelDesignatorMap *) {}, true},
+      {"two pixels of the last band swapped",
+       [](PixelDesignatorMap *map) {
+         std::swap(*map->get(0, map->height() - 1),
+                   *map->get(1, map->height() - 1));
+       },
+       false},
+      {"the last pixel's blue pin another chain's",
+       [](PixelDesignatorMap *map) {
+         PixelDesignator *d = map->get(map->width() - 1, map->height() - 1);
+         d->b_bit = map->get(0, 0)->b_bit;
+       },
+       false},
+      {"one pixel unmapped",
+       [](PixelDesignatorMap *map) { map->get(5, 20)->gpio_word = -1; }, false},
+  };
+  for (const auto &c : cases) {
+    Frame f(16, 32, 3);  // Six bands of 8 double rows.
+    c.change(f.map());
+    f->MapChanged();
+    EXPECT_EQ(f->map_is_plain(), c.plain) << c.name;
+  }
+}
+
 TEST(Framebuffer, OnePwmBitWritesOnlyTheTopPlane) {
   struct Case {
     bool luminance;

@@ -175,6 +175,8 @@ class Framebuffer {
   // both paths are checked on such a host.
   static void AllowWidePlaneWritesForTesting(bool allowed);
   bool writes_pixels_wide() const { return wide_writer_ != NULL; }
+  // Whether the shared map is the plain one (as of the last MapChanged).
+  bool map_is_plain() const { return pixels_.plain; }
 
  private:
   static const struct HardwareMapping *hardware_mapping_;
