@@ -184,6 +184,10 @@ class Framebuffer {
 
   void InitDefaultDesignator(int x, int y, const char *led_sequence,
                              PixelDesignator *d);
+  // The plane-0 word of pixel (x, y) on the plain map.
+  int64_t PlainWord(int x, int y) const {
+    return static_cast<int64_t>(y % double_rows_) * kBitPlanes * columns_ + x;
+  }
   void UpdatePlaneValues();
   // Whether the shared map is the plain one (PixelWriteState::plain); takes
   // its bands' pins on the way.

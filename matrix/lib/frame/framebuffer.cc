@@ -252,11 +252,9 @@ bool Framebuffer::FindPinBands() {
     const PixelDesignator *const row = map + static_cast<size_t>(y) * columns_;
     PixelDesignator &pins = pixels_.bands[y / double_rows_];
     if (y % double_rows_ == 0) pins = row[0];
-    const int64_t first_word =
-        static_cast<int64_t>(y % double_rows_) * kBitPlanes * columns_;
     for (int x = 0; x < columns_; ++x) {
       const PixelDesignator &d = row[x];
-      if (d.gpio_word != first_word + x || d.r_bit != pins.r_bit ||
+      if (d.gpio_word != PlainWord(x, y) || d.r_bit != pins.r_bit ||
           d.g_bit != pins.g_bit || d.b_bit != pins.b_bit ||
           d.mask != pins.mask) {
         return false;
@@ -272,8 +270,7 @@ Framebuffer::~Framebuffer() {
 
 void Framebuffer::InitDefaultDesignator(int x, int y, const char *seq,
                                         PixelDesignator *d) {
-  d->gpio_word = static_cast<int64_t>(y % double_rows_) * kBitPlanes *
-                     columns_ + x;
+  d->gpio_word = PlainWord(x, y);
   const int chain = std::min(y / rows_, kMaxChains - 1);
   const ChainPins &pins = kChainPins[chain];
   const HardwareMapping &h = *hardware_mapping_;
